@@ -30,13 +30,19 @@ public:
         if (RecoveryCopiesUnderWay()) {
             return;
         }
-        std::string report;
+        // Each line is said as soon as it is known, so that what was kept is known even if
+        // the program is ended before the last copy; a standard error nobody reads changes
+        // nothing.
+        xWriteNotice(StopSignalHeading(sig));
         try {
-            report = StopSignalReport(sig, SaveRecoveryCopies());
+            const std::vector<RecoveryOutcome> outcomes = SaveRecoveryCopies(
+                [](const RecoveryOutcome& outcome) { xWriteNotice(RecoveryLine(outcome)); });
+            if (outcomes.empty()) {
+                xWriteNotice(NO_CHANGES_LINE);
+            }
         } catch (...) {
-            report = StopSignalHeading(sig) + "The unsaved changes could not be saved.\n";
+            xWriteNotice("The unsaved changes could not be saved.\n");
         }
-        (void)oWriteAll(STDERR_FILENO, report);
         // Nothing else may run: exit handlers would reach for the toolkit and the display.
         std::_Exit(sig);
     }
@@ -61,10 +67,6 @@ void xWatchStopSignals() {
     }
     (void)XtAppAddInput(xAppContext(), pipe, reinterpret_cast<XtPointer>(XtInputReadMask),
                         stopSignalInput, nullptr);
-}
-
-std::string StopSignalReport(int sig, const std::vector<RecoveryOutcome>& outcomes) {
-    return StopSignalHeading(sig) + RecoveryLines(outcomes);
 }
 
 } // namespace qv

@@ -14,7 +14,4 @@ namespace qv {
 // Lets the event loop, and every modal loop, serve a stop signal as soon as it comes.
 void xWatchStopSignals();
 
-// The report of a stop signal: the signal, then a line for each outcome.
-[[nodiscard]] std::string StopSignalReport(int sig, const std::vector<RecoveryOutcome>& outcomes);
-
 } // namespace qv

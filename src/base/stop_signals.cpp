@@ -1,5 +1,6 @@
 #include "base/stop_signals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -23,6 +24,9 @@ std::array<int, 2> wakePipe{-1, -1};
 // The pipe that starts the bound on a second signal: read end, write end.
 std::array<int, 2> boundPipe{-1, -1};
 int boundMs = STOP_SECOND_SIGNAL_WAIT_MS;
+// When the bound ends the program, in nanoseconds of the monotonic clock; 0 while no second
+// signal has started it.
+std::atomic<int64_t> boundEndNs{0};
 // Made before any signal can come: the handler only writes it.
 std::string secondSignalNotice;
 
@@ -31,7 +35,7 @@ constexpr const char* BOUND_PASSED_NOTICE =
 constexpr int MS_PER_SECOND = 1000;
 constexpr long NS_PER_MS = 1000000;
 
-void writeAll(int fd, const char* text, size_t size) noexcept {
+void writeSome(int fd, const char* text, size_t size) noexcept {
     while (size > 0) {
         const ssize_t n = write(fd, text, size);
         if (n < 0 && errno == EINTR) {
@@ -43,6 +47,28 @@ void writeAll(int fd, const char* text, size_t size) noexcept {
         text += n;
         size -= static_cast<size_t>(n);
     }
+}
+
+void writeAll(int fd, const char* text, size_t size) noexcept {
+    // Standard error may be a pipe nobody reads any more (a terminal's pager closed, a
+    // session's log gone): the write then fails, and the SIGPIPE it raises, whose default
+    // action would end the program before its notebooks are kept, is held back in this thread
+    // and taken off again unless one was pending already.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    (void)pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    sigset_t pending;
+    sigemptyset(&pending);
+    const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    writeSome(fd, text, size);
+    if (!pendingBefore && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+        const timespec now{};
+        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    (void)pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // A second stop signal. The first is waiting to be served or is being served: ending now
@@ -100,6 +126,7 @@ void* boundWatch(void* /*unused*/) {
         until.tv_nsec -= NS_PER_SECOND;
         ++until.tv_sec;
     }
+    boundEndNs = static_cast<int64_t>(until.tv_sec) * NS_PER_SECOND + until.tv_nsec;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
     writeAll(STDERR_FILENO, BOUND_PASSED_NOTICE, std::strlen(BOUND_PASSED_NOTICE));
@@ -159,6 +186,23 @@ void xInstallStopSignals(int secondSignalWaitMs) {
         }
         sigaction(s, &action, nullptr);
     }
+}
+
+int xStopBoundMs() noexcept {
+    return boundMs;
+}
+
+std::optional<std::chrono::steady_clock::time_point> xStopBoundEnd() noexcept {
+    const int64_t end = boundEndNs;
+    if (end == 0) {
+        return std::nullopt;
+    }
+    // The steady clock is the monotonic one the bound's thread sleeps on.
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(end));
+}
+
+void xWriteNotice(std::string_view text) noexcept {
+    writeAll(STDERR_FILENO, text.data(), text.size());
 }
 
 int xStopSignalPipe() noexcept {

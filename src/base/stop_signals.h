@@ -13,7 +13,10 @@
 // ignored stay ignored.
 
 #include <array>
+#include <chrono>
 #include <csignal>
+#include <optional>
+#include <string_view>
 
 #include "base/seam.h"
 
@@ -47,6 +50,13 @@ constexpr int STOP_SECOND_SIGNAL_WAIT_MS = 30000;
 // pipe it writes to; `secondSignalWaitMs` is the bound of a second signal. Calls after the
 // first do nothing.
 void xInstallStopSignals(int secondSignalWaitMs = STOP_SECOND_SIGNAL_WAIT_MS);
+// The bound of a second signal, as installed (STOP_SECOND_SIGNAL_WAIT_MS before).
+[[nodiscard]] int xStopBoundMs() noexcept;
+// When a second signal's bound will end the program; none while no second signal came.
+[[nodiscard]] std::optional<std::chrono::steady_clock::time_point> xStopBoundEnd() noexcept;
+// Writes `text` to standard error as the stop's notices are written: a failed write (standard
+// error a pipe nobody reads) is ignored and never ends the program. Async-signal-safe.
+void xWriteNotice(std::string_view text) noexcept;
 // The end of the pipe to read from: readable once a stop signal came; -1 before
 // xInstallStopSignals.
 [[nodiscard]] int xStopSignalPipe() noexcept;

@@ -1,10 +1,13 @@
 #include "display/recovery_copies.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include "base/error_stack.h"
+#include "base/stop_signals.h"
 #include "display/file_view.h"
 #include "framework/file_access.h"
 #include "framework/memory_stream.h"
@@ -24,22 +28,128 @@
 namespace qv {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 bool underWay = false;
 
 constexpr size_t NOTEBOOK_TEXT_ROOM = 4096;
 constexpr const char* PRIVATE_FOLDER_TEMPLATE = "/tmp/QVRecovered-XXXXXX";
+// Left of a second stop signal's bound when the copies stop: time to stop the writer in
+// progress, remove its part of a copy and say where each copy went before the bound ends the
+// program.
+constexpr milliseconds BOUND_MARGIN{2000};
+// Kept back from one notebook's copy for each notebook still to copy after it, while there
+// is that much; a writer that hangs then costs only its own notebook.
+constexpr milliseconds SHARE_KEPT_FOR_EACH_NEXT{2000};
+constexpr milliseconds CHILD_POLL{10};
+constexpr size_t READ_PIECE = 64 * 1024;
+// A delay the copy's writer waits before it writes, in milliseconds: a large notebook on a
+// busy machine, made at will by the tests.
+constexpr const char* WRITER_DELAY_VARIABLE = "QV_RECOVERY_WRITER_DELAY_MS";
 
-// Writes the notebook into the new file `fd` in a child process; true when the child wrote it
-// whole, and to the disk, in time. The child never returns: a writer that needs the display
-// ends it (the display's error handler exits at once in a child).
-bool WriteInChild(Notebook& notebook, int fd) {
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return false;
+// When the copies must be done: their budget from the start, or earlier when a second stop
+// signal's bound comes first. Read again at every step, as a second signal may come at any
+// time.
+class CopyDeadline {
+public:
+    explicit CopyDeadline(milliseconds budget)
+        : end(Clock::now() + budget) {}
+
+    [[nodiscard]] Clock::time_point at() const {
+        const std::optional<Clock::time_point> bound = xStopBoundEnd();
+        return bound ? std::min(end, *bound - BOUND_MARGIN) : end;
     }
+
+private:
+    Clock::time_point end;
+};
+
+// The time one notebook's copy may take: what is left of the bound, less a little for each
+// notebook after it, and never past the bound.
+class CopyLimit {
+public:
+    CopyLimit(const CopyDeadline& all, size_t notebooksLeft)
+        : all(all) {
+        const Clock::time_point now = Clock::now();
+        const auto left = std::max(Clock::duration::zero(), all.at() - now);
+        const auto others = static_cast<Clock::rep>(notebooksLeft > 0 ? notebooksLeft - 1 : 0);
+        const auto fair = left / std::max<Clock::rep>(others + 1, 1);
+        own = now + std::max<Clock::duration>(fair, left - SHARE_KEPT_FOR_EACH_NEXT * others);
+    }
+
+    [[nodiscard]] Clock::time_point at() const { return std::min(own, all.at()); }
+    [[nodiscard]] bool passed() const { return Clock::now() >= at(); }
+
+private:
+    const CopyDeadline& all;
+    Clock::time_point own;
+};
+
+void InjectedWriterDelay() {
+    const char* delay = std::getenv(WRITER_DELAY_VARIABLE);
+    if (delay != nullptr) {
+        std::this_thread::sleep_for(milliseconds(std::strtol(delay, nullptr, 10)));
+    }
+}
+
+// Takes what is there to read from `from` into `text`; false once it is at its end (or
+// broken).
+bool TakeOutput(int from, std::string& text) {
+    std::array<char, READ_PIECE> piece{};
+    const ssize_t n = ::read(from, piece.data(), piece.size());
+    if (n > 0) {
+        text.append(piece.data(), static_cast<size_t>(n));
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+// Waits for `child` within the limit, taking what it writes to `from` (unless -1) into
+// `text`; true when it ended by itself with status 0 and its output is read to the end. Past
+// the limit it is stopped.
+bool AwaitChild(pid_t child, const CopyLimit& limit, int from, std::string& text) {
+    bool reading = from >= 0;
+    for (;;) {
+        if (reading) {
+            pollfd ready{from, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(CHILD_POLL.count())) > 0) {
+                reading = TakeOutput(from, text);
+            }
+        } else {
+            std::this_thread::sleep_for(CHILD_POLL);
+        }
+        int status = 0;
+        const pid_t done = reading ? 0 : ::waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        if (done < 0 && errno != EINTR) {
+            return false;
+        }
+        if (limit.passed()) {
+            ::kill(child, SIGKILL);
+            (void)::waitpid(child, nullptr, 0);
+            return false;
+        }
+    }
+}
+
+// The notebook's text, made in a child process (a writer that needs the dead display ends
+// it, one that meets the damage of a crash or hangs costs only this copy) within the limit;
+// none when it could not be made.
+std::optional<std::string> NotebookText(Notebook& notebook, const CopyLimit& limit) {
+    std::array<int, 2> ends{-1, -1};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    const FileDescriptor from(ends[0]);
+    const pid_t child = ::fork();
     if (child == 0) {
+        ::close(ends[0]);
         int status = 1;
         try {
+            InjectedWriterDelay();
             const ErrorFrame frame;
             // The writer reads the current notebook's settings; this process is the child's own.
             notebook.makeCurrent();
@@ -48,30 +158,35 @@ bool WriteInChild(Notebook& notebook, int fd) {
             _textOutStream = &text;
             WriteNotebookHeader(nullptr, notebook);
             _textOutStream = previous;
-            status = oWriteAll(fd, text.takeData()) && ::fsync(fd) == 0 ? 0 : 1;
+            status = oWriteAll(ends[1], text.takeData()) ? 0 : 1;
         } catch (...) {
             status = 1;
         }
         ::_exit(status);
     }
-    const auto limit =
-        std::chrono::steady_clock::now() + std::chrono::seconds(RECOVERY_COPY_SECONDS);
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child) {
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        if (done < 0 && errno != EINTR) {
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= limit) {
-            ::kill(child, SIGKILL);
-            (void)::waitpid(child, nullptr, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::close(ends[1]);
+    if (child < 0) {
+        return std::nullopt;
     }
+    std::string text;
+    if (!AwaitChild(child, limit, from.get(), text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Writes `text` into the new file `fd`, and to the disk, in a child process within the
+// limit (a folder on a disk or server that hangs costs only this copy); true when done.
+bool WriteInChild(const std::string& text, int fd, const CopyLimit& limit) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        ::_exit(oWriteAll(fd, text) && ::fsync(fd) == 0 ? 0 : 1);
+    }
+    std::string none;
+    return AwaitChild(child, limit, -1, none);
 }
 
 // A folder copies may be written in, and the names tried there, best first.
@@ -111,7 +226,7 @@ void RemoveFailedCopy(int folder, const std::string& name, int fd) {
 
 // Writes the copy at the first free name of the place; the path written, or empty when the
 // folder takes none (it refuses new files, every name is taken, or the writing failed).
-std::string WriteCopyIn(Notebook& notebook, const Place& place) {
+std::string WriteCopyIn(const std::string& text, const Place& place, const CopyLimit& limit) {
     const FileDescriptor folder(OpenFolder(place));
     if (folder.get() < 0) {
         return {};
@@ -128,7 +243,7 @@ std::string WriteCopyIn(Notebook& notebook, const Place& place) {
             }
             return {};
         }
-        if (WriteInChild(notebook, copy.get())) {
+        if (WriteInChild(text, copy.get(), limit)) {
             return place.folder + "/" + name;
         }
         RemoveFailedCopy(folder.get(), name, copy.get());
@@ -179,7 +294,7 @@ std::vector<Place> CopyPlaces(const FileView& view, int n) {
 
 // The last resort: a new folder only the user may enter, under a name made unique as it is
 // created, in the shared temporary folder; removed again when the copy fails.
-std::string WriteCopyInPrivateFolder(Notebook& notebook, int n) {
+std::string WriteCopyInPrivateFolder(const std::string& text, int n, const CopyLimit& limit) {
     std::string folder = PRIVATE_FOLDER_TEMPLATE;
     if (::mkdtemp(folder.data()) == nullptr) {
         return {};
@@ -188,39 +303,55 @@ std::string WriteCopyInPrivateFolder(Notebook& notebook, int n) {
         folder,
         {"QVRecovered-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".pld"},
         true};
-    std::string path = WriteCopyIn(notebook, place);
+    std::string path = WriteCopyIn(text, place, limit);
     if (path.empty()) {
         (void)::rmdir(folder.c_str());
     }
     return path;
 }
 
+// Where the copy of one notebook went: its text is made once, then written to the first
+// place that takes it, each within what is left of its limit.
+std::string CopyNotebook(FileView& view, int n, const CopyLimit& limit) {
+    Notebook& notebook = *view.notebook;
+    if (notebook.locked || limit.passed()) {
+        return {};
+    }
+    const std::optional<std::string> text = NotebookText(notebook, limit);
+    if (!text) {
+        return {};
+    }
+    for (const Place& place : CopyPlaces(view, n)) {
+        std::string path = WriteCopyIn(*text, place, limit);
+        if (!path.empty() || limit.passed()) {
+            return path;
+        }
+    }
+    return WriteCopyInPrivateFolder(*text, n, limit);
+}
+
 } // namespace
 
-std::vector<RecoveryOutcome> SaveRecoveryCopies() {
+std::vector<RecoveryOutcome> SaveRecoveryCopies(const RecoveryTold& told,
+                                                std::optional<milliseconds> budget) {
     const ScopedValue running(underWay, true);
-    std::vector<RecoveryOutcome> outcomes;
-    std::set<const Notebook*> done;
-    int n = 0;
+    const CopyDeadline deadline(budget.value_or(milliseconds(xStopBoundMs()) - BOUND_MARGIN));
+    std::vector<FileView*> changed;
+    std::set<const Notebook*> seen;
     for (FileView* view = _fileViewList; view != nullptr; view = view->nextFileView) {
-        Notebook* notebook = view->notebook;
-        if (notebook == nullptr || !notebook->changed || !done.insert(notebook).second) {
-            continue;
+        const Notebook* notebook = view->notebook;
+        if (notebook != nullptr && notebook->changed && seen.insert(notebook).second) {
+            changed.push_back(view);
         }
-        ++n;
-        RecoveryOutcome outcome{xBaseName(view->fileRef), {}};
-        if (!notebook->locked) {
-            for (const Place& place : CopyPlaces(*view, n)) {
-                outcome.path = WriteCopyIn(*notebook, place);
-                if (!outcome.path.empty()) {
-                    break;
-                }
-            }
-            if (outcome.path.empty()) {
-                outcome.path = WriteCopyInPrivateFolder(*notebook, n);
-            }
+    }
+    std::vector<RecoveryOutcome> outcomes;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        const CopyLimit limit(deadline, changed.size() - i);
+        outcomes.push_back({xBaseName(changed[i]->fileRef),
+                            CopyNotebook(*changed[i], static_cast<int>(i) + 1, limit)});
+        if (told) {
+            told(outcomes.back());
         }
-        outcomes.push_back(outcome);
     }
     return outcomes;
 }
@@ -229,18 +360,21 @@ bool RecoveryCopiesUnderWay() noexcept {
     return underWay;
 }
 
+std::string RecoveryLine(const RecoveryOutcome& outcome) {
+    if (outcome.path.empty()) {
+        return "The unsaved changes of \"" + outcome.title + "\" could not be saved.\n";
+    }
+    return "\"" + outcome.title + "\" with its unsaved changes was saved as \"" + outcome.path +
+           "\".\n";
+}
+
 std::string RecoveryLines(const std::vector<RecoveryOutcome>& outcomes) {
     if (outcomes.empty()) {
-        return "No notebook had unsaved changes.\n";
+        return NO_CHANGES_LINE;
     }
     std::string text;
     for (const RecoveryOutcome& outcome : outcomes) {
-        if (outcome.path.empty()) {
-            text += "The unsaved changes of \"" + outcome.title + "\" could not be saved.\n";
-        } else {
-            text += "\"" + outcome.title + "\" with its unsaved changes was saved as \"" +
-                    outcome.path + "\".\n";
-        }
+        text += RecoveryLine(outcome);
     }
     return text;
 }

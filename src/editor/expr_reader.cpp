@@ -94,6 +94,8 @@ private:
     OwnedItem readItem(bool inString, bool singleCharWord, bool& closed);
     // A state record starting with `c`; false when `c` starts none.
     bool readState(int32_t c);
+    // Whether the ":" just read is a character of the text, not a font record.
+    bool colonIsText();
     OwnedItem readRequiredItem(bool singleCharWord = false);
     OwnedItem readBody(int32_t c, bool singleCharWord);
     OwnedItem readGrave();
@@ -134,6 +136,8 @@ private:
     int32_t depth = 0;
     std::vector<std::string> fonts;
     std::vector<Charset> charsets;
+    // The entry of the font table the last font record chose; -1 before one.
+    int32_t fontInUse = -1;
     TextStyle style = tsUnchangedStyle();
     Charset charset = Charset::UNKNOWN;
     uint8_t colour = 0;
@@ -626,6 +630,7 @@ bool Reader::readState(int32_t c) {
         }
         style.setName(fonts[static_cast<size_t>(i)]);
         charset = charsets[static_cast<size_t>(i)];
+        fontInUse = i;
         return true;
     }
     case ';':
@@ -646,6 +651,19 @@ bool Reader::readState(int32_t c) {
     }
 }
 
+// The writer names a font only where the font changes, and writes every ":" of the text as
+// an escaped byte. A font record that names the font already in use is therefore no record
+// but a ":" typed into the text of a file written by hand ("rows: typical"): the ":" is kept
+// as a character, and what follows it is read as text again, so that the comment reads as it
+// was written and saves back the same. The older form, whose writers are not known, reads
+// every ":" as a record.
+bool Reader::colonIsText() {
+    if (legacy || fontInUse < 0) {
+        return false;
+    }
+    return oOneCharCompactInt(peek()) == fontInUse;
+}
+
 OwnedItem Reader::readItem(bool inString, bool singleCharWord, bool& closed) {
     const Nesting nesting(depth);
     closed = false;
@@ -660,6 +678,9 @@ OwnedItem Reader::readItem(bool inString, bool singleCharWord, bool& closed) {
             }
             closed = true;
             return nullptr;
+        }
+        if (c == ':' && colonIsText()) {
+            return styled(oMake<eWord>(std::string(1, ':'), 0, style, colour));
         }
         if (readState(c)) {
             continue;

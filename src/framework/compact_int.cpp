@@ -70,14 +70,24 @@ CompactIntText oCompactIntText(int32_t value) noexcept {
     return text;
 }
 
+std::optional<int32_t> oOneCharCompactInt(int32_t ch) noexcept {
+    if (ch == 0 || ch == LIST_END) {
+        return 0;
+    }
+    if (ch >= ONE_CHAR_FIRST && ch <= ONE_CHAR_LAST) {
+        return static_cast<int32_t>(static_cast<uint32_t>(ch) & GROUP_MASK) - GROUP_OFFSET;
+    }
+    return std::nullopt;
+}
+
 int32_t oReadCompactInt(oIStream& stream) {
     const int32_t ch = stream.getChar();
     if (ch == 0 || ch == LIST_END) {
         stream.unGetChar(ch);
         return 0;
     }
-    if (ch >= ONE_CHAR_FIRST && ch <= ONE_CHAR_LAST) {
-        return static_cast<int32_t>(static_cast<uint32_t>(ch) & GROUP_MASK) - GROUP_OFFSET;
+    if (const std::optional<int32_t> value = oOneCharCompactInt(ch)) {
+        return *value;
     }
     if (ch < FIRST_PREFIX || ch > LAST_PREFIX) {
         xThrowError(oBadEncodingError);

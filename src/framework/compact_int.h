@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qv {
@@ -31,5 +32,8 @@ struct CompactIntText {
 // number, a group that is not a printable character, the end of the data before the number
 // is complete, and a six-group number beyond 32 bits throw oBadEncodingError.
 [[nodiscard]] int32_t oReadCompactInt(oIStream& stream);
+// The number the one character `ch` stands for where a number is read (0 for a NUL or "}",
+// which are left in place); none when it starts a longer number or no number.
+[[nodiscard]] std::optional<int32_t> oOneCharCompactInt(int32_t ch) noexcept;
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "x11/file_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -140,6 +141,72 @@ void xExpandHome(std::string& path) {
     path.replace(0, 1, homeFolder());
 }
 
+namespace {
+
+bool isSymbolicLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The folders and name of a path made absolute, with how many of them lead (folders above
+// a ".." that has to stay) and which of them the relative path named.
+struct PathSteps {
+    std::vector<std::string> steps;
+    std::vector<bool> named;
+    size_t kept = 0;
+
+    [[nodiscard]] std::string text() const {
+        std::string path;
+        for (const std::string& step : steps) {
+            path += '/';
+            path += step;
+        }
+        return path.empty() ? "/" : path;
+    }
+
+    void add(std::string_view step) {
+        if (step.empty() || step == ".") {
+            return;
+        }
+        if (step != "..") {
+            steps.emplace_back(step);
+            named.push_back(true);
+            return;
+        }
+        if (steps.size() == kept && kept == 0) {
+            return; // the root's ".." is the root
+        }
+        // The working folder holds no link (the system tells it as it is), so a ".." there
+        // takes one folder off. After a link the relative path named, the system goes up from
+        // where the link leads: that ".." stays as it stands. A name that cannot be looked at
+        // (its folder gone) is taken as no link: the path can then only work as it is read.
+        if (steps.size() == kept || (named.back() && isSymbolicLink(text()))) {
+            steps.emplace_back("..");
+            named.push_back(false);
+            kept = steps.size();
+            return;
+        }
+        steps.pop_back();
+        named.pop_back();
+    }
+};
+
+// `relative` read from the absolute `folder`, its "." and ".." steps taken in the text.
+std::string joinSteps(std::string_view folder, std::string_view relative) {
+    PathSteps path;
+    for (std::string_view rest : {folder, relative}) {
+        while (!rest.empty()) {
+            const size_t slash = rest.find('/');
+            path.add(rest.substr(0, slash));
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        }
+        std::fill(path.named.begin(), path.named.end(), false);
+    }
+    return path.text();
+}
+
+} // namespace
+
 std::string xAbsolutePath(std::string_view path) {
     if (path.empty() || path.front() == '/') {
         return std::string(path);
@@ -148,20 +215,13 @@ std::string xAbsolutePath(std::string_view path) {
     if (folder == nullptr || folder.get()[0] != '/') {
         return std::string(path);
     }
-    while (path.starts_with("./")) {
-        path.remove_prefix(2);
-        while (path.starts_with('/')) {
-            path.remove_prefix(1);
-        }
+    std::string absolute = joinSteps(folder.get(), path);
+    // Too long for the system to open, the path still works as it was given, from the working
+    // folder.
+    if (absolute.size() > MAX_PATH_LENGTH) {
+        return std::string(path);
     }
-    std::string joined = folder.get();
-    if (path.empty() || path == ".") {
-        return joined;
-    }
-    if (joined.back() != '/') {
-        joined += '/';
-    }
-    return joined + std::string(path);
+    return absolute;
 }
 
 std::string xDirName(std::string_view path) {

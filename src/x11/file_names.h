@@ -37,8 +37,11 @@ constexpr char ALL_KNOWN = '*';
 [[nodiscard]] std::string xPrefsFilePath(std::string_view name);
 // Replaces a leading "~" by HOME (the password entry's home when HOME is unset).
 void xExpandHome(std::string& path);
-// `path` joined to the working folder when it is relative ("./" steps dropped); an absolute
-// path, an empty one, or any when the working folder cannot be told, as it stands.
+// `path` joined to the working folder when it is relative, its "." and ".." steps taken in the
+// text, so that it keeps naming its file when the working folder goes (a ".." after a
+// symbolic link the path names stays: the system follows the link first). An absolute path,
+// an empty one, one whose absolute form is too long to open, or any when the working folder
+// cannot be told, as it stands: it still opens from the working folder.
 [[nodiscard]] std::string xAbsolutePath(std::string_view path);
 // The path up to its last "/"; empty without one.
 [[nodiscard]] std::string xDirName(std::string_view path);

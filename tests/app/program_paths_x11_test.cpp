@@ -2,19 +2,25 @@
 // dialog proposes the notebook's own file, and OK saves there, never into a folder of the same
 // name inside it. The program itself, started in a folder of its own.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/app_display.h"
 #include "support/command_output.h"
+#include "support/deep_folder.h"
 #include "support/running_program.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "support/window_manager.h"
 
 namespace qv {
 // Named, so that the unity build keeps these helpers apart from other files' own.
@@ -26,11 +32,6 @@ using test::fileComesToHold;
 using test::RunningProgram;
 
 const std::string NOTEBOOK = "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n";
-
-void typeInto(const std::string& window, const std::string& keys) {
-    const std::string command = "xdotool windowfocus --sync " + window + " key " + keys;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 std::string waitForWindow(const std::string& name) {
     return test::WaitForWindow("--classname", "^" + name + "$");
@@ -76,11 +77,11 @@ TEST(ProgramPaths, SaveAsOfANotebookOpenedByARelativePathSavesOverItsOwnFile) {
         RunningProgram program({"-nosplash", "f/doc.pld"}, folder.path());
         const std::string window = test::WaitForWindow("--name", "^doc.pld$");
         ASSERT_FALSE(window.empty()) << "the program did not start";
-        typeInto(window, "c plus 3 Return ctrl+shift+s");
+        test::TypeInto(window, "c plus 3 Return ctrl+shift+s");
         const std::string dialog = waitForWindow("fileselection_popup");
         ASSERT_FALSE(dialog.empty()) << "Save As did not ask where to save";
         screenshot(dialog, "relative-path-save-as");
-        typeInto(dialog, "Return");
+        test::TypeInto(dialog, "Return");
         const std::string question = waitForWindow("xReplaceFileDialog_popup");
         ASSERT_FALSE(question.empty()) << "OK did not ask about replacing the notebook's file";
         screenshot(question, "relative-path-replace-question");
@@ -103,7 +104,7 @@ TEST(ProgramPaths, ALockedCopyOfARelativePathProposesTheFileItself) {
     RunningProgram second({"-nosplash", "f/doc.pld"}, folder.path());
     const std::string locked = waitForWindow("xErrorDialog_popup");
     ASSERT_FALSE(locked.empty()) << "the second copy was not told the file is locked";
-    typeInto(locked, "Return");
+    test::TypeInto(locked, "Return");
     std::string secondWindow;
     for (int i = 0; i < 200 && secondWindow.empty(); ++i) {
         const std::string list = test::CommandOutput(
@@ -120,20 +121,83 @@ TEST(ProgramPaths, ALockedCopyOfARelativePathProposesTheFileItself) {
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_FALSE(secondWindow.empty()) << "the second copy shows no notebook";
-    typeInto(secondWindow, "b plus 2 Return ctrl+s");
+    test::TypeInto(secondWindow, "b plus 2 Return ctrl+s");
     const std::string dialog = waitForWindow("fileselection_popup");
     ASSERT_FALSE(dialog.empty()) << "the second copy's Save did not ask where to save";
     screenshot(dialog, "relative-path-locked-save");
-    typeInto(dialog, "Return");
+    test::TypeInto(dialog, "Return");
     const std::string question = waitForWindow("xReplaceFileDialog_popup");
     ASSERT_FALSE(question.empty()) << "OK did not ask about replacing the locked file";
     pressReplace(question);
     const std::string refused = waitForWindow("xErrorDialog_popup");
     ASSERT_FALSE(refused.empty()) << "replacing the locked file was not refused";
-    typeInto(refused, "Return");
+    test::TypeInto(refused, "Return");
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(test::readWholeFile(path).text, NOTEBOOK);
     EXPECT_FALSE(exists(folder.path() + "/f/f"));
+}
+
+// A notebook named by a path relative to a working folder that is then removed ("../x2.pld"
+// from a folder deleted since): Save still writes its file, and a request to end still keeps
+// the unsaved row beside it, not in the home folder.
+TEST(ProgramPaths, ANotebookOpenedFromAWorkingFolderSinceRemovedIsSavedBesideItsFile) {
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "without a window manager");
+        std::optional<test::WindowManager> manager;
+        if (managed) {
+            // The manager is started and stopped through this process's own connection.
+            ASSERT_TRUE(test::openAppDisplay());
+            manager.emplace();
+            ASSERT_TRUE(manager->running());
+        }
+        const test::TempFolder folder("qv-gone-folder");
+        folder.writeFile("x2.pld", NOTEBOOK);
+        const std::string gone = folder.path() + "/gone";
+        ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+        const test::TempFolder output("qv-gone-folder-home");
+        const std::string errors = output.path() + "/errors.txt";
+        test::ProgramStart start;
+        start.folder = gone;
+        start.home = output.path();
+        start.errors = errors;
+        RunningProgram program({"-nosplash", "../x2.pld"}, start);
+        const std::string window = test::WaitForWindow("--name", "^x2.pld$");
+        ASSERT_FALSE(window.empty()) << "the program did not start";
+        ASSERT_EQ(rmdir(gone.c_str()), 0);
+        test::TypeInto(window, "c plus 3 Return ctrl+s");
+        EXPECT_TRUE(fileComesToHold(folder.path() + "/x2.pld", "c+3"))
+            << test::readWholeFile(errors).text;
+        screenshot(window, managed ? "gone-folder-saved-managed" : "gone-folder-saved");
+        ASSERT_TRUE(test::TypeHandled(window, "d plus 4 Return")) << "the row was not typed";
+        ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+        const int status = program.waitExit(60);
+        const std::string said = test::readWholeFile(errors).text;
+        ASSERT_TRUE(WIFEXITED(status)) << status << "; standard error: " << said;
+        const std::string copy = folder.path() + "/x2 (recovered).pld";
+        EXPECT_NE(test::readWholeFile(copy).text.find("d+4"), std::string::npos) << said;
+        EXPECT_NE(said.find("was saved as \"" + copy + "\""), std::string::npos) << said;
+    }
+}
+
+// Started in a folder deeper than a path can name (more than 4,096 characters), the program
+// opens a notebook given by its short name, which works from there, and saves it there.
+TEST(ProgramPaths, ANotebookInAFolderTooDeepToNameOpensAndSavesByItsOwnName) {
+    const test::TempFolder folder("qv-deep-folder");
+    const test::DeepFolder deep(folder.path(), 4096 + 128);
+    deep.writeFile("doc.pld", NOTEBOOK);
+    test::ProgramStart start;
+    start.folder = deep.path();
+    start.home = folder.path();
+    RunningProgram program({"-nosplash", "doc.pld"}, start);
+    const std::string window = test::WaitForWindow("--name", "^doc.pld$");
+    ASSERT_FALSE(window.empty()) << "the notebook did not open";
+    test::TypeInto(window, "c plus 3 Return ctrl+s");
+    bool saved = false;
+    for (int i = 0; i < 200 && !saved; ++i) {
+        saved = deep.readFile("doc.pld").text.find("c+3") != std::string::npos;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(saved) << deep.readFile("doc.pld").text;
 }
 
 } // namespace

@@ -32,76 +32,57 @@ const std::string ORIGINAL = "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~
 // below the 20 s a paste may wait for its owner: a stop held by the paste's wait is seen.
 constexpr int PROMPT_END_SECONDS = 10;
 
-void typeInto(const std::string& window, const std::string& keys) {
-    const std::string command = "xdotool windowfocus --sync " + window + " key " + keys;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-// Types a row into the notebook's window and returns once the program has handled it: the
-// open dialog, asked for behind the row, shows only once the keys before it were handled.
-// False when the dialog never showed or stayed.
-bool typeARowInto(const std::string& window) {
-    typeInto(window, "y plus 1 Return ctrl+o");
-    const std::string dialog = test::WaitForWindow("--classname", "^fileselection_popup$");
-    if (dialog.empty()) {
-        return false;
-    }
-    typeInto(dialog, "Escape");
-    for (int i = 0; i < 200; ++i) {
-        const std::string left = test::CommandFirstLine(
-            "xdotool search --onlyvisible --classname '^fileselection_popup$' 2>/dev/null");
-        if (left.empty()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
-}
-
 std::string writtenNotebook(const test::TempFolder& folder) {
     folder.writeFile("work.pld", ORIGINAL);
     return folder.path() + "/work.pld";
 }
 
-// The program with a notebook of its own and its standard error kept; the notebook has a row
-// typed into it once the window shows.
+// The program with a notebook of its own and its standard error kept (or lost in a closed
+// pipe, with `start`), started as `start` says otherwise; the notebook has a row typed into
+// it once the window shows.
 class StoppedProgram {
 public:
-    explicit StoppedProgram(const std::vector<int>& ignored = {})
-        : program({"-nosplash", writtenNotebook(folder)}, "", output.path() + "/errors.txt",
-                  ignored) {}
+    explicit StoppedProgram(test::ProgramStart start = {})
+        : program({"-nosplash", writtenNotebook(folder)}, withErrors(std::move(start))) {}
 
     // Types a row and waits until it is made, then types `more` keys; false when the window
     // never showed or did not take the row.
     bool typeARow(const std::string& more = "") const {
         window = test::WaitForWindow("--name", "^work.pld$");
-        if (window.empty() || !typeARowInto(window)) {
+        if (window.empty() || !test::TypeHandled(window, "y plus 1 Return")) {
             return false;
         }
         if (!more.empty()) {
-            typeInto(window, more);
+            test::TypeInto(window, more);
         }
         return true;
     }
 
     // The program ended with the signal's number as its status and kept the typed row in its
-    // recovery copy, saying so.
-    void expectEndedKeepingTheRow(int status, int sig) const {
-        const std::string said = test::readWholeFile(output.path() + "/errors.txt").text;
+    // recovery copy beside the notebook, which is as it was.
+    void expectEndedKeepingTheRowQuietly(int status, int sig) const {
+        const std::string said = errors();
         ASSERT_NE(status, -1) << "the program did not end in time; standard error: " << said;
         ASSERT_TRUE(WIFEXITED(status)) << status << "; standard error: " << said;
         EXPECT_EQ(WEXITSTATUS(status), sig) << said;
-        const std::string copy = folder.path() + "/work (recovered).pld";
-        const test::FileText saved = test::readWholeFile(copy);
+        const test::FileText saved = test::readWholeFile(copy());
         ASSERT_TRUE(saved.ok) << "no recovery copy; standard error: " << said;
         EXPECT_NE(saved.text.find("~A(x=2)"), std::string::npos) << saved.text;
         EXPECT_NE(saved.text.find("y+1"), std::string::npos) << saved.text;
         EXPECT_EQ(test::readWholeFile(folder.path() + "/work.pld").text, ORIGINAL);
+    }
+
+    // The same, and saying so on standard error.
+    void expectEndedKeepingTheRow(int status, int sig) const {
+        expectEndedKeepingTheRowQuietly(status, sig);
+        const std::string said = errors();
         EXPECT_NE(said.find(", signal " + std::to_string(sig) + ").\n"), std::string::npos) << said;
-        EXPECT_NE(said.find("\"work.pld\" with its unsaved changes was saved as \"" + copy),
+        EXPECT_NE(said.find("\"work.pld\" with its unsaved changes was saved as \"" + copy()),
                   std::string::npos)
             << said;
     }
+
+    [[nodiscard]] std::string copy() const { return folder.path() + "/work (recovered).pld"; }
 
     [[nodiscard]] std::string errors() const {
         return test::readWholeFile(output.path() + "/errors.txt").text;
@@ -111,6 +92,14 @@ public:
     test::TempFolder output{"qv-stop-wait-errors"};
     RunningProgram program;
     mutable std::string window;
+
+private:
+    test::ProgramStart withErrors(test::ProgramStart start) const {
+        if (!start.errorsToClosedPipe) {
+            start.errors = output.path() + "/errors.txt";
+        }
+        return start;
+    }
 };
 
 // A paste from an owner that feeds its text one byte at a time, or never answers, holds the
@@ -174,7 +163,7 @@ TEST(ProgramStop, ASecondStopSignalWhileTheCopyIsWrittenWaitsForIt) {
     RunningProgram program({"-nosplash", folder.path() + "/large.pld"}, "", errors);
     const std::string window = test::WaitForWindow("--name", "^large.pld$");
     ASSERT_FALSE(window.empty()) << "the program did not start";
-    ASSERT_TRUE(typeARowInto(window)) << "the row was not typed";
+    ASSERT_TRUE(test::TypeHandled(window, "y plus 1 Return")) << "the row was not typed";
     ASSERT_EQ(kill(program.pid, SIGTERM), 0);
     std::this_thread::sleep_for(300ms);
     (void)kill(program.pid, SIGTERM);
@@ -190,10 +179,48 @@ TEST(ProgramStop, ASecondStopSignalWhileTheCopyIsWrittenWaitsForIt) {
     EXPECT_NE(said.find("was saved as"), std::string::npos) << said;
 }
 
+// A start whose recovery copies' writer waits `ms` milliseconds before it writes.
+test::ProgramStart withWriterDelay(const char* ms) {
+    test::ProgramStart start;
+    start.environment = {{"QV_RECOVERY_WRITER_DELAY_MS", ms}};
+    return start;
+}
+
+// The copy's writer is made to wait as a large notebook on a busy machine makes it wait,
+// longer than any one place was once given. The notebook's text is made once and written
+// beside it, within the bound of a second request to end; it is not started again from
+// nothing at every place until that bound ends the program with nothing kept.
+TEST(ProgramStop, ASlowCopyIsMadeOnceWithinTheSecondSignalsBound) {
+    StoppedProgram stopped(withWriterDelay("11000"));
+    ASSERT_TRUE(stopped.typeARow()) << "the program did not start";
+    ASSERT_EQ(kill(stopped.program.pid, SIGTERM), 0);
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(kill(stopped.program.pid, SIGTERM), 0);
+    stopped.expectEndedKeepingTheRow(stopped.program.waitExit(60), SIGTERM);
+    EXPECT_EQ(stopped.errors().find("without waiting longer"), std::string::npos)
+        << stopped.errors();
+}
+
+// Standard error is a pipe nobody reads any more: the notice of a second request to end
+// cannot be written, and the program still waits for the copy and ends with the first
+// request's number, where the failed write's own signal used to end it at once.
+TEST(ProgramStop, ASecondStopSignalWithStandardErrorClosedStillLeavesTheCopy) {
+    test::ProgramStart start = withWriterDelay("3000");
+    start.errorsToClosedPipe = true;
+    StoppedProgram stopped(start);
+    ASSERT_TRUE(stopped.typeARow()) << "the program did not start";
+    ASSERT_EQ(kill(stopped.program.pid, SIGTERM), 0);
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(kill(stopped.program.pid, SIGTERM), 0);
+    stopped.expectEndedKeepingTheRowQuietly(stopped.program.waitExit(60), SIGTERM);
+}
+
 // Started with hangups ignored (nohup, a script's background job), the program keeps running
 // through a hangup; a later request to end is served as ever.
 TEST(ProgramStop, AHangupIgnoredAtStartChangesNothing) {
-    StoppedProgram stopped({SIGHUP});
+    test::ProgramStart start;
+    start.ignored = {SIGHUP};
+    StoppedProgram stopped(start);
     ASSERT_TRUE(stopped.typeARow()) << "the program did not start";
     ASSERT_EQ(kill(stopped.program.pid, SIGHUP), 0);
     // Time for a hangup to be served, were it handled; the request to end then comes alone.

@@ -1,5 +1,6 @@
 #include "base/stop_signals.h"
 
+#include <array>
 #include <csignal>
 #include <poll.h>
 #include <string>
@@ -115,6 +116,54 @@ TEST(StopSignalsDeath, ASecondSignalEndsTheProgramAfterItsBound) {
         },
         ::testing::ExitedWithCode(SIGINT),
         "Asked again to end.*without waiting longer for its unsaved notebooks");
+}
+
+// Makes standard error a pipe whose reading end is closed: every write to it fails, raising
+// SIGPIPE.
+void StandardErrorToAClosedPipe() {
+    std::array<int, 2> ends{};
+    if (pipe(ends.data()) != 0 || dup2(ends[1], STDERR_FILENO) < 0) {
+        _exit(1);
+    }
+    close(ends[0]);
+    close(ends[1]);
+}
+
+// Standard error a pipe nobody reads (a pager quit, a session's log gone): saying that the
+// program was asked again, or that its bound has passed, fails, and the program still ends as
+// it would have, with the first signal's number once served, or the second's at the bound;
+// never by the failed write's own signal.
+TEST(StopSignalsDeath, ANoticeToAClosedPipeNeverEndsTheProgram) {
+    constexpr int SHORT_BOUND_MS = 200;
+    struct Case {
+        const char* name;
+        bool served;
+        int status;
+    };
+    const Case cases[] = {
+        {"served", true, 100 + SIGTERM},
+        {"never served", false, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                StandardErrorToAClosedPipe();
+                xInstallStopSignals(c.served ? STOP_SECOND_SIGNAL_WAIT_MS : SHORT_BOUND_MS);
+                ExitingStop stop(SIGINT);
+                const ScopedSeam<StopSignalService> installed(stop);
+                raise(SIGTERM);
+                if (c.served) {
+                    xServeStopSignal();
+                }
+                raise(SIGINT);
+                for (int i = 0; i < 600; ++i) {
+                    usleep(100000);
+                }
+                _exit(3);
+            },
+            ::testing::ExitedWithCode(c.status), "");
+    }
 }
 
 // A signal the process was started with ignored (nohup, a script's background job) stays

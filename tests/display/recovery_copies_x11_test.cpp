@@ -1,8 +1,10 @@
 // Recovery copies, made when the display is lost: every notebook with unsaved changes is
 // written where it can be, none over its own file, and the report names each outcome.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -209,6 +211,68 @@ TEST_F(RecoveryCopies, WithoutItsFolderACopyGoesToAFolderOfTheUsersOwn) {
         EXPECT_FALSE(CopiesInTmp());
     }
     lost->notebook->changed = false;
+}
+
+// A copy's writer slower than the whole time the copies have is stopped at it: no copy, and
+// no part of one, is left anywhere, and the notebook is said not to be saved.
+TEST_F(RecoveryCopies, AWriterSlowerThanTheirTimeIsStoppedLeavingNothing) {
+    const test::TempFolder home{"qv-recovery-home"};
+    const ScopedEnvironment homeSet("HOME", home.path().c_str());
+    const ScopedEnvironment runtimeSet("XDG_RUNTIME_DIR", nullptr);
+    const ScopedEnvironment delay("QV_RECOVERY_WRITER_DELAY_MS", "60000");
+    folder.writeFile("slow.pld", NOTEBOOK);
+    FileView* slow = FileViewOf(OpenNotebookFile(folder.path() + "/slow.pld", false));
+    ASSERT_NE(slow, nullptr);
+    slow->notebook->changed = true;
+    std::vector<RecoveryOutcome> told;
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<RecoveryOutcome> outcomes =
+        SaveRecoveryCopies([&](const RecoveryOutcome& outcome) { told.push_back(outcome); },
+                           std::chrono::milliseconds(500));
+    // The bound is what is tested; the margin is wide for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ASSERT_EQ(outcomes.size(), 1U);
+    EXPECT_EQ(outcomes[0].path, "");
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told[0].title, "slow.pld");
+    EXPECT_EQ(told[0].path, "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()),
+                            std::filesystem::directory_iterator()),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/slow (recovered).pld"));
+    EXPECT_FALSE(CopiesInTmp());
+    slow->notebook->changed = false;
+}
+
+// Each notebook's outcome is told as soon as its copy is made, before the next one's: what
+// was kept is known even if the program is ended before the last copy.
+TEST_F(RecoveryCopies, EachCopyIsToldAsSoonAsItIsMade) {
+    const ScopedEnvironment delay("QV_RECOVERY_WRITER_DELAY_MS", "100");
+    const std::vector<std::string> names{"first", "second"};
+    std::vector<FileView*> views;
+    for (const std::string& name : names) {
+        folder.writeFile(name + ".pld", NOTEBOOK);
+        views.push_back(FileViewOf(OpenNotebookFile(folder.path() + "/" + name + ".pld", false)));
+        ASSERT_NE(views.back(), nullptr);
+        views.back()->notebook->changed = true;
+    }
+    std::vector<std::string> copiesWhenTold;
+    const std::vector<RecoveryOutcome> outcomes = SaveRecoveryCopies([&](const RecoveryOutcome&) {
+        std::string there;
+        for (const std::string& name : names) {
+            if (std::filesystem::exists(folder.path() + "/" + name + " (recovered).pld")) {
+                there += name + " ";
+            }
+        }
+        copiesWhenTold.push_back(there);
+    });
+    ASSERT_EQ(outcomes.size(), 2U);
+    // The list of views runs newest first.
+    EXPECT_EQ(outcomes[0].title, "second.pld");
+    EXPECT_EQ(copiesWhenTold, (std::vector<std::string>{"second ", "first second "}));
+    for (FileView* view : views) {
+        view->notebook->changed = false;
+    }
 }
 
 TEST(RecoveryReportText, SaysWhatCouldNotBeSaved) {

@@ -162,6 +162,42 @@ TEST_F(ExprCodeTest, WordsSplitAtClassChangesAndRunLimits) {
     }
 }
 
+// The writer names a font only where it changes, so a font record naming the font in use is
+// a ":" typed into text written by hand: it stays a character and what follows is text. A
+// record naming another font, the first record, and every record of the older form stay
+// records. What is read writes back as it reads.
+TEST_F(ExprCodeTest, AColonNamingTheFontInUseIsText) {
+    struct Case {
+        const char* name;
+        std::string code;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"blank after it", block("(!\" Times^: ;,& rows: typical}"),
+         "S(W'rows' W':' Ps W'typical')"},
+        {"at the end of the text", block("(!\" Times^: ;,& rows:}"), "S(W'rows' W':')"},
+        {"another font", block("(!\" Times^\"!Courier^: ;,& a:!b}"), "S(W'a' W'b')"},
+        {"the first font record", block("(!\" Courier^;,& a: b}"), "S(W'a' W'b')"},
+        {"older form", "]|Expr|[(\"\" Times^: ;,& a: 1]|[", "S(W'a' W'1')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExprPtr back = readCode(c.code);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(dump(back.get()), c.expected);
+        const std::string written = codeOf(*back);
+        const ExprPtr again = readCode(written);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(dump(again.get()), c.expected);
+        EXPECT_EQ(codeOf(*again), written);
+    }
+    // A ":" naming a font the block never defined is damaged text, as ever.
+    EXPECT_EQ(readError(block("(!\" Times^: ;,& 3:2}")), oBadEncodingError);
+    const ExprPtr courier = readCode(block("(!\" Times^\"!Courier^: ;,& a:!b}"));
+    ASSERT_NE(courier, nullptr);
+    EXPECT_EQ(static_cast<eChar*>(courier->getSlot(1))->textStyle().name(), "Courier");
+}
+
 TEST_F(ExprCodeTest, WrittenWordComesBackSplitInOneStyle) {
     TextStyle bold = timesStyle();
     bold.fields[FIELD_BOLD] = FIELD_ON;

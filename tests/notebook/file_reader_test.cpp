@@ -592,6 +592,23 @@ TEST_F(NotebookFileReader, APictureDeclaringAHugeChunkCostsLittleMemory) {
     EXPECT_LT(text.size(), 400U);
 }
 
+// A comment written by hand with a ":" typed into its text ("rows: typical", where ": " also
+// spells the record choosing font 0, already in use) keeps its text: the notebook saves it
+// back as it reads it, and a second save changes nothing, where the ":" and the blank after it
+// were dropped and the comment's item count went down at each save.
+TEST_F(NotebookFileReader, ACommentWithATypedColonSavesBackWithItsText) {
+    const std::string comment =
+        "~Q\n]|Expr|[#b @`b___})#! b$L\" Times^: ;,& rows: typical}  WW}]|[~p0\n0 ";
+    const std::string file = std::string(HEAD) + comment + "~e\n";
+    const auto first = ReadNotebookText(file);
+    ASSERT_EQ(SubObjCount(first->root), FirstProp(first->root) + 1);
+    EXPECT_EQ(CommentFirstLine(GetSubObj(first->root, FirstProp(first->root))), "rows: typical");
+    const std::string saved = WriteNotebookText(*first);
+    const auto second = ReadNotebookText(saved);
+    EXPECT_EQ(CommentFirstLine(GetSubObj(second->root, FirstProp(second->root))), "rows: typical");
+    EXPECT_EQ(WriteNotebookText(*second), saved);
+}
+
 } // namespace
 } // namespace qv
 

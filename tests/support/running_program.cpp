@@ -1,5 +1,8 @@
 #include "support/running_program.h"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -8,35 +11,93 @@
 #include <thread>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "support/command_output.h"
 #include "support/test_paths.h"
 
 namespace qv::test {
+
+namespace {
+
+// Makes `folder` the working folder, one step at a time when it is too long to name at once.
+bool ChangeFolder(const std::string& folder) {
+    if (chdir(folder.c_str()) == 0) {
+        return true;
+    }
+    if (errno != ENAMETOOLONG || folder.empty() || folder.front() != '/' || chdir("/") != 0) {
+        return false;
+    }
+    size_t start = 1;
+    while (start < folder.size()) {
+        const size_t slash = std::min(folder.find('/', start), folder.size());
+        const std::string step = folder.substr(start, slash - start);
+        if (!step.empty() && chdir(step.c_str()) != 0) {
+            return false;
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
+// In the child before the program starts: its standard error as `start` says.
+bool DirectErrors(const ProgramStart& start) {
+    if (start.errorsToClosedPipe) {
+        std::array<int, 2> ends{};
+        if (pipe(ends.data()) != 0 || dup2(ends[1], STDERR_FILENO) < 0) {
+            return false;
+        }
+        close(ends[0]);
+        close(ends[1]);
+        return true;
+    }
+    if (start.errors.empty()) {
+        return true;
+    }
+    const int fd = open(start.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    return fd >= 0 && dup2(fd, STDERR_FILENO) >= 0;
+}
+
+} // namespace
 
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const std::string& folder)
     : RunningProgram(arguments, folder, "") {
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const std::string& folder,
-                               const std::string& errors, const std::vector<int>& ignored) {
+                               const std::string& errors, const std::vector<int>& ignored)
+    : RunningProgram(arguments, [&] {
+        ProgramStart start;
+        start.folder = folder;
+        start.errors = errors;
+        start.ignored = ignored;
+        return start;
+    }()) {
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
+                               const ProgramStart& start) {
     const std::string program = qv::test::ProgramFolder() + "/quorvane";
     pid = fork();
     if (pid == 0) {
-        if (!errors.empty()) {
-            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
-                _exit(125);
-            }
+        if (!DirectErrors(start)) {
+            _exit(125);
         }
-        for (const int sig : ignored) {
+        for (const int sig : start.ignored) {
             (void)signal(sig, SIG_IGN);
         }
-        if (!folder.empty() && chdir(folder.c_str()) != 0) {
+        if (!start.folder.empty() && !ChangeFolder(start.folder)) {
             _exit(126);
         }
-        setenv("HOME", folder.empty() ? home.path().c_str() : folder.c_str(), 1);
+        const std::string& homeFolder = !start.home.empty()    ? start.home
+                                        : start.folder.empty() ? home.path()
+                                                               : start.folder;
+        setenv("HOME", homeFolder.c_str(), 1);
         // The toolkit keeps memory for the life of the process.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        for (const auto& [name, value] : start.environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : arguments) {
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -70,6 +131,29 @@ int RunningProgram::waitExit(int seconds) {
 std::string WaitForWindow(const std::string& how, const std::string& pattern) {
     return CommandFirstLine("timeout 20 xdotool search --sync --onlyvisible " + how + " '" +
                             pattern + "' 2>/dev/null");
+}
+
+void TypeInto(const std::string& window, const std::string& keys) {
+    const std::string command = "xdotool windowfocus --sync " + window + " key " + keys;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+bool TypeHandled(const std::string& window, const std::string& keys) {
+    TypeInto(window, keys + " ctrl+o");
+    const std::string dialog = WaitForWindow("--classname", "^fileselection_popup$");
+    if (dialog.empty()) {
+        return false;
+    }
+    TypeInto(dialog, "Escape");
+    for (int i = 0; i < 200; ++i) {
+        const std::string left = CommandFirstLine(
+            "xdotool search --onlyvisible --classname '^fileselection_popup$' 2>/dev/null");
+        if (left.empty()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 } // namespace qv::test

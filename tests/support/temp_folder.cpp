@@ -2,14 +2,55 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace qv::test {
+namespace {
+
+// Removes everything inside the open folder `fd`, each entry by its name in its own folder,
+// so that a tree deeper than a path can name is removed too. Closes `fd`.
+void EmptyFolder(int fd) {
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        if (unlinkat(fd, name.c_str(), 0) == 0) {
+            continue;
+        }
+        const int inner = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner >= 0) {
+            EmptyFolder(inner);
+            (void)unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+        }
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+void RemoveTree(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        (void)unlink(path.c_str());
+        return;
+    }
+    EmptyFolder(fd);
+    (void)rmdir(path.c_str());
+}
 
 TempFolder::TempFolder(const std::string& stem) {
     std::string name = "/tmp/" + stem + "-XXXXXX";
@@ -20,8 +61,7 @@ TempFolder::TempFolder(const std::string& stem) {
 }
 
 TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    RemoveTree(folder);
 }
 
 void TempFolder::writeFile(const std::string& relative, const std::string& text) const {

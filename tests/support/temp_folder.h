@@ -25,6 +25,10 @@ private:
     std::string folder;
 };
 
+// Removes the file or folder at `path` with everything in it, however deep; what cannot be
+// removed stays.
+void RemoveTree(const std::string& path);
+
 // The whole file; ok is false when it cannot be read.
 struct FileText {
     bool ok = false;

@@ -16,6 +16,7 @@
 #include "base/app_resources.h"
 #include "base/error_stack.h"
 #include "support/assertion_expectations.h"
+#include "support/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -29,7 +30,7 @@ public:
         std::string pattern = (fs::temp_directory_path() / "qvnames-XXXXXX").string();
         path = mkdtemp(pattern.data());
     }
-    ~TempFolder() { fs::remove_all(path); }
+    ~TempFolder() { test::RemoveTree(path); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     TempFolder(TempFolder&&) = delete;
@@ -69,12 +70,18 @@ TEST(FileNames, DirAndBaseNames) {
     EXPECT_EQ(xSubfolderPath("z.pld", "Starters"), "Starters/");
 }
 
-// A relative path is joined to the working folder once; an absolute one stands.
+// A relative path is joined to the working folder once, its "." and ".." steps taken in the
+// text, so that it still names its file when the working folder is gone; a ".." after a link
+// the path names stays, as the system goes up from where the link leads. An absolute path
+// stands.
 TEST(FileNames, AbsolutePathJoinsTheWorkingFolderOnce) {
     const TempFolder folder;
     const std::string before = fs::current_path().string();
-    fs::current_path(folder.path);
+    fs::create_directories(folder.path + "/here/t/u");
+    fs::create_directory_symlink("t/u", folder.path + "/here/l");
+    fs::current_path(folder.path + "/here");
     const std::string here = fs::current_path().string();
+    const std::string above = fs::path(here).parent_path().string();
     struct Case {
         const char* path;
         std::string absolute;
@@ -85,7 +92,12 @@ TEST(FileNames, AbsolutePathJoinsTheWorkingFolderOnce) {
         {"./f/doc.pld", here + "/f/doc.pld"},
         {".//doc.pld", here + "/doc.pld"},
         {".", here},
-        {"../x.pld", here + "/../x.pld"},
+        {"../x.pld", above + "/x.pld"},
+        {"f/./g/../../x.pld", here + "/x.pld"},
+        {"t/../../x.pld", above + "/x.pld"},
+        {"l/../x.pld", here + "/l/../x.pld"},
+        {"l/../../x.pld", here + "/l/../../x.pld"},
+        {"l/a/../x.pld", here + "/l/x.pld"},
         {"/a/b.pld", "/a/b.pld"},
         {"", ""},
     };
@@ -95,6 +107,30 @@ TEST(FileNames, AbsolutePathJoinsTheWorkingFolderOnce) {
         // Made absolute, it stays as it is.
         EXPECT_EQ(xAbsolutePath(xAbsolutePath(c.path)), c.absolute);
     }
+    // As many ".." as there are folders, and more, lead to the root.
+    std::string up;
+    for (size_t depth = std::count(here.begin(), here.end(), '/'); depth > 0; --depth) {
+        up += "../";
+    }
+    EXPECT_EQ(xAbsolutePath(up + "../x.pld"), "/x.pld");
+    fs::current_path(before);
+}
+
+// A working folder so deep that a path in it is too long to open: the name given still opens
+// from the working folder, so it is kept as it stands.
+TEST(FileNames, AbsolutePathTooLongToOpenIsKeptRelative) {
+    const TempFolder folder;
+    const std::string before = fs::current_path().string();
+    fs::current_path(folder.path);
+    const std::string step(200, 'd');
+    size_t length = folder.path.size();
+    while (length <= PATH_MAX) {
+        ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
+        ASSERT_EQ(chdir(step.c_str()), 0);
+        length += step.size() + 1;
+    }
+    EXPECT_EQ(xAbsolutePath("doc.pld"), "doc.pld");
+    EXPECT_EQ(xAbsolutePath("f/../doc.pld"), "f/../doc.pld");
     fs::current_path(before);
 }
 
