@@ -328,6 +328,7 @@ void PasteClipboard() {
         return;
     }
     CheckNotebookUnlocked();
+    const ClipboardPaste paste;
     int32_t flags = 0;
     xClipboardGetTypes(flags);
     UndoReset();

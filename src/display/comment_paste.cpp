@@ -159,6 +159,7 @@ void PasteIntoComment() {
     if (_editComment == nullptr) {
         return;
     }
+    const ClipboardPaste paste;
     int32_t flags = 0;
     xClipboardGetTypes(flags);
     if ((flags & CLIP_HAS_EXPR_CODE) != 0) {

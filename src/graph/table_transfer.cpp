@@ -104,6 +104,7 @@ void CopyTableToClipboard(MathObj table) {
 }
 
 void PasteIntoTable(MathObj table) {
+    const ClipboardPaste paste;
     int32_t flags = 0;
     xClipboardGetTypes(flags);
     if ((flags & CLIP_HAS_TEXT) == 0) {

@@ -1,5 +1,6 @@
 #include "x11/clipboard.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -18,9 +19,11 @@
 #include "base/tick_clock.h"
 #include "base/trampoline.h"
 #include "x11/clip_incr.h"
+#include "x11/clip_paste.h"
 #include "x11/clip_replies.h"
 #include "x11/clip_store.h"
 #include "x11/graphics.h"
+#include "x11/paste_wait.h"
 #include "x11/pixmap.h"
 #include "x11/window_port.h"
 #include "x11/x_errors.h"
@@ -46,17 +49,15 @@ struct ClipReply {
     std::vector<uint8_t> data;
 };
 
-// A wait for the owner's answer or piece looks at the bound, Escape and the owner at least
-// this often.
-constexpr int32_t ANSWER_SLICE_MS = 250;
-
 enum class ClipAnswer {
-    DATA,      // the reply is read
-    NONE,      // nobody holds the selection, or the owner refused
-    NO_ANSWER, // the owner did not answer within the bound, or went away meanwhile
-    BROKEN,    // a transfer in pieces stopped part-way, sent a wrong piece or ran past its time
-    TOO_LARGE, // a transfer in pieces passed CLIPBOARD_READ_MAX
-    STOPPED,   // the user pressed Escape while the pieces came
+    DATA,          // the reply is read
+    NONE,          // nobody holds the selection, or the owner refused
+    NO_ANSWER,     // the owner did not answer within the paste's bound
+    OWNER_GONE,    // the owner ended, or gave the selection up, before it answered
+    OWNER_CHANGED, // another window took the selection before the owner answered
+    BROKEN,        // a transfer in pieces stopped part-way, sent a wrong piece or ran past its time
+    TOO_LARGE,     // a transfer in pieces passed CLIPBOARD_READ_MAX
+    STOPPED,       // the user pressed Escape while the pieces came
 };
 
 // A paste that began to arrive and did not end is said, not dropped: the user would otherwise
@@ -64,6 +65,12 @@ enum class ClipAnswer {
 void throwIfFailed(ClipAnswer answer) {
     if (answer == ClipAnswer::NO_ANSWER) {
         xThrowError(ClipboardNoAnswerError);
+    }
+    if (answer == ClipAnswer::OWNER_GONE) {
+        xThrowError(ClipboardOwnerGoneError);
+    }
+    if (answer == ClipAnswer::OWNER_CHANGED) {
+        xThrowError(ClipboardOwnerChangedError);
     }
     if (answer == ClipAnswer::BROKEN) {
         xThrowError(ClipboardTransferError);
@@ -74,6 +81,37 @@ void throwIfFailed(ClipAnswer answer) {
     if (answer == ClipAnswer::STOPPED) {
         xThrowError(oUserInterruptError);
     }
+}
+
+// The paste under way: what it has waited so far, and the owner's list of targets, which one
+// paste asks for once (a slow owner takes as long for it as for the data).
+struct PasteUnderWay {
+    int32_t depth = 0;
+    ClipPasteBudget budget;
+    std::optional<ClipReply> listed;
+    Window listedBy = 0;
+};
+
+// A request's wait counts against its paste's bound, however the request ends.
+class ChargedWait {
+public:
+    explicit ChargedWait(ClipPasteBudget& paste)
+        : budget(paste) {
+        budget.begin(static_cast<uint32_t>(xTickCount()));
+    }
+    ~ChargedWait() { budget.end(static_cast<uint32_t>(xTickCount())); }
+    ChargedWait(const ChargedWait&) = delete;
+    ChargedWait& operator=(const ChargedWait&) = delete;
+    ChargedWait(ChargedWait&&) = delete;
+    ChargedWait& operator=(ChargedWait&&) = delete;
+
+private:
+    ClipPasteBudget& budget;
+};
+
+// Whether the paste's bound has passed.
+bool PasteOverdue(const ClipPasteBudget& budget) {
+    return budget.overdue(static_cast<uint32_t>(xTickCount()));
 }
 
 class XClipboard final : public ClipboardProvider {
@@ -91,6 +129,8 @@ public:
 
     void handleEvent(XEvent& event);
     void shutdown();
+    void beginPaste();
+    void endPaste() noexcept;
 
 private:
     bool ensureWindow();
@@ -99,11 +139,15 @@ private:
     // Asks the owner to convert the selection and reads its reply, in pieces when it sends it
     // so.
     ClipAnswer request(uint32_t target, ClipReply& reply);
+    // The owner's TARGETS, asked once in a paste.
+    ClipAnswer requestTargets(ClipReply& reply);
     // Waits for the answer to the conversion of `target` from `owner`.
     ClipAnswer awaitAnswer(uint32_t target, Window owner, XEvent& event);
+    // Takes this request's answer off Xlib's queue, reading what the connection holds.
+    bool takeAnswer(uint32_t target, XEvent& event);
     // `readSerial` is the request that read the announcement: only a change after it is a piece.
     ClipAnswer readPieces(ClipReply& reply, unsigned long readSerial);
-    bool waitForPiece(unsigned long afterSerial);
+    ClipAnswer waitForPiece(unsigned long afterSerial);
     bool convert(const XSelectionRequestEvent& request);
     bool writeProperty(Window requestor, const ClipPropertyWrite& write) const;
     void answer(const XSelectionRequestEvent& request);
@@ -118,6 +162,9 @@ private:
     Window window = 0;
     Display* windowDisplay = nullptr;
     Widget handlerWidget = nullptr;
+    PasteUnderWay paste;
+    // The owner the last request was sent to.
+    Window askedOwner = 0;
 };
 
 XClipboard& theClipboard() {
@@ -224,28 +271,59 @@ void XClipboard::clear() {
     store.clear();
 }
 
+void XClipboard::beginPaste() {
+    if (paste.depth++ == 0) {
+        paste.budget = {};
+        paste.listed.reset();
+        paste.listedBy = 0;
+    }
+}
+
+void XClipboard::endPaste() noexcept {
+    if (paste.depth > 0) {
+        --paste.depth;
+    }
+}
+
+bool XClipboard::takeAnswer(uint32_t target, XEvent& event) {
+    while (XCheckTypedWindowEvent(xDisplay(), window, SelectionNotify, &event) != 0) {
+        // A late answer to an earlier request that was given up is not this one's.
+        if (event.xselection.selection == atoms.clipboard && event.xselection.target == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A busy owner (a large text to prepare, a loaded machine) may take long to answer: it is
-// waited for as long as a whole transfer may take, while it still holds the selection. The user
-// may stop the wait with Escape, and a stop signal is served meanwhile.
+// waited for while it holds the selection, as long as the paste's bound allows. The windows
+// keep drawing meanwhile; Escape stops the wait, and a stop signal is served during it.
 ClipAnswer XClipboard::awaitAnswer(uint32_t target, Window owner, XEvent& event) {
     Display* d = xDisplay();
-    const auto start = static_cast<uint32_t>(xTickCount());
     for (;;) {
-        while (XCheckTypedWindowEvent(d, window, SelectionNotify, &event) != 0) {
-            // A late answer to an earlier request that was given up is not this one's.
-            if (event.xselection.selection == atoms.clipboard &&
-                event.xselection.target == target) {
-                return ClipAnswer::DATA;
-            }
-        }
-        if (seam<KeyEventSource>().takeEscape().value_or(false)) {
+        if (seam<KeyEventSource>().takeEscape().value_or(false) ||
+            xServePasteWait() == PasteWaitTurn::ESCAPE) {
             return ClipAnswer::STOPPED;
         }
-        if (ClipTransferOverdue(start, static_cast<uint32_t>(xTickCount())) ||
-            XGetSelectionOwner(d, atoms.clipboard) != owner) {
+        // The round trip reads whatever the owner sent before it changed: an answer that came
+        // first is taken. The queue is looked at last before the connection is waited on, so an
+        // answer already read never waits out a turn.
+        const Window now = XGetSelectionOwner(d, atoms.clipboard);
+        if (takeAnswer(target, event)) {
+            return ClipAnswer::DATA;
+        }
+        switch (ClipOwnerAfter(owner, now)) {
+        case ClipOwnerNow::GONE:
+            return ClipAnswer::OWNER_GONE;
+        case ClipOwnerNow::CHANGED:
+            return ClipAnswer::OWNER_CHANGED;
+        case ClipOwnerNow::SAME:
+            break;
+        }
+        if (PasteOverdue(paste.budget)) {
             return ClipAnswer::NO_ANSWER;
         }
-        xWaitForConnection(ANSWER_SLICE_MS);
+        xWaitForConnection(PASTE_TURN_MS);
     }
 }
 
@@ -255,9 +333,11 @@ ClipAnswer XClipboard::request(uint32_t target, ClipReply& reply) {
     }
     Display* d = xDisplay();
     const Window owner = XGetSelectionOwner(d, atoms.clipboard);
+    askedOwner = owner;
     if (owner == None) {
         return ClipAnswer::NONE;
     }
+    const ChargedWait charged(paste.budget);
     XDeleteProperty(d, window, atoms.qvClipboard);
     XConvertSelection(d, atoms.clipboard, target, atoms.qvClipboard, window, CurrentTime);
     XEvent event{};
@@ -279,23 +359,40 @@ ClipAnswer XClipboard::request(uint32_t target, ClipReply& reply) {
     return reply.type == atoms.incr ? readPieces(reply, readSerial) : ClipAnswer::DATA;
 }
 
-// Waits for the owner to put the next piece into the property; each piece has the whole wait
-// of an answer, so a slow but steady owner is read to the end and a stalled one is not waited
-// for long.
+ClipAnswer XClipboard::requestTargets(ClipReply& reply) {
+    if (paste.listed && ensureWindow() &&
+        XGetSelectionOwner(xDisplay(), atoms.clipboard) == paste.listedBy) {
+        reply = *paste.listed;
+        return ClipAnswer::DATA;
+    }
+    const ClipAnswer answer = request(atoms.targets, reply);
+    if (answer == ClipAnswer::DATA) {
+        paste.listed = reply;
+        paste.listedBy = askedOwner;
+    }
+    return answer;
+}
+
+// Waits for the owner to put the next piece into the property; each piece has a short wait of
+// its own, so a slow but steady owner is read to the end and a stalled one is not waited for
+// long.
 // The wait blocks on the connection instead of sleeping between polls: a large paste comes in
 // hundreds of pieces, and a pause after each would make it take minutes. A stop signal wakes
-// it and is served.
-bool XClipboard::waitForPiece(unsigned long afterSerial) {
+// it and is served; the windows keep drawing, and Escape stops it.
+ClipAnswer XClipboard::waitForPiece(unsigned long afterSerial) {
     Display* d = xDisplay();
     const auto start = std::chrono::steady_clock::now();
     XEvent event{};
     for (;;) {
+        if (xServePasteWait() == PasteWaitTurn::ESCAPE) {
+            return ClipAnswer::STOPPED;
+        }
         while (XCheckTypedWindowEvent(d, window, PropertyNotify, &event) != 0) {
             // The deletions the program makes itself announce nothing, and a change from before
             // the last read (the announcement's own arrival, or an earlier paste's) is stale.
             if (event.xproperty.atom == atoms.qvClipboard &&
                 event.xproperty.state == PropertyNewValue && event.xany.serial >= afterSerial) {
-                return true;
+                return ClipAnswer::DATA;
             }
         }
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -303,26 +400,26 @@ bool XClipboard::waitForPiece(unsigned long afterSerial) {
                                 .count();
         const auto left = static_cast<int32_t>(CLIPBOARD_WAIT_MS - waited);
         if (left <= 0) {
-            return false;
+            return ClipAnswer::BROKEN;
         }
-        xWaitForConnection(left);
+        xWaitForConnection(std::min(left, PASTE_TURN_MS));
     }
 }
 
 ClipAnswer XClipboard::readPieces(ClipReply& reply, unsigned long readSerial) {
     ClipIncrAssembly pieces;
-    const auto start = static_cast<uint32_t>(xTickCount());
     for (;;) {
-        // Between pieces the user may stop the paste, and a transfer past its time is given
-        // up, however steadily its pieces still come.
+        // Between pieces the user may stop the paste, and a transfer past the paste's time is
+        // given up, however steadily its pieces still come.
         if (seam<KeyEventSource>().takeEscape().value_or(false)) {
             return ClipAnswer::STOPPED;
         }
-        if (ClipTransferOverdue(start, static_cast<uint32_t>(xTickCount()))) {
+        if (PasteOverdue(paste.budget)) {
             return ClipAnswer::BROKEN;
         }
-        if (!waitForPiece(readSerial)) {
-            return ClipAnswer::BROKEN;
+        const ClipAnswer came = waitForPiece(readSerial);
+        if (came != ClipAnswer::DATA) {
+            return came;
         }
         ClipReply piece;
         XErrorTrap trap;
@@ -362,8 +459,9 @@ void XClipboard::getTypes(int32_t& flags) {
         flags = xClipFlagsForTargets(atoms, targets);
         return;
     }
+    const ClipboardPaste one;
     ClipReply reply;
-    const ClipAnswer answer = request(atoms.targets, reply);
+    const ClipAnswer answer = requestTargets(reply);
     throwIfFailed(answer);
     if (answer != ClipAnswer::DATA) {
         return;
@@ -383,6 +481,7 @@ std::optional<std::string> XClipboard::getBytes(uint32_t target, uint32_t replyT
         }
         return *entry->bytes;
     }
+    const ClipboardPaste one;
     ClipReply reply;
     const ClipAnswer answer = request(target, reply);
     throwIfFailed(answer);
@@ -402,9 +501,10 @@ std::optional<std::string> XClipboard::getText() {
     }
     // Other programs offer text under UTF8_STRING, STRING or TEXT, often only the first: the
     // owner's TARGETS say which to ask for. A TEXT reply comes as STRING or UTF8_STRING.
+    const ClipboardPaste one;
     std::optional<std::vector<uint32_t>> offered;
     ClipReply listed;
-    const ClipAnswer listAnswer = request(atoms.targets, listed);
+    const ClipAnswer listAnswer = requestTargets(listed);
     throwIfFailed(listAnswer);
     if (listAnswer == ClipAnswer::DATA) {
         offered = xParseTargetsReply(listed.itemSize, listed.itemCount, listed.data);
@@ -480,6 +580,7 @@ std::unique_ptr<oPixMap> XClipboard::getPixMap() {
         }
         return entry->picture->half().makePixMap(_screenResolution);
     }
+    const ClipboardPaste one;
     ClipReply reply;
     const ClipAnswer answer = request(ClipAtoms::PIXMAP, reply);
     throwIfFailed(answer);
@@ -605,6 +706,14 @@ void xClipboardEventCB(Widget /*widget*/, XtPointer /*client*/, XEvent* event,
 }
 
 } // namespace
+
+ClipboardPaste::ClipboardPaste() {
+    theClipboard().beginPaste();
+}
+
+ClipboardPaste::~ClipboardPaste() {
+    theClipboard().endPaste();
+}
 
 ClipboardProvider& SeamDefault<ClipboardProvider>::instance() {
     return theClipboard();

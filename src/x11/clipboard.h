@@ -2,11 +2,13 @@
 
 // The X CLIPBOARD selection. Copying fills the program's own store and takes the selection;
 // pasting reads the store while the program owns the selection and otherwise asks the owner,
-// waiting for its answer as long as a transfer may take (CLIPBOARD_TRANSFER_TICKS) while it
-// holds the selection. Escape stops the wait and a stop signal is served during it. An owner
-// that does not answer, a transfer that stops and one too large throw their errors, so that
-// every paste that fails says why. Every call goes through the clipboard provider, so headless
-// tests can install an in-memory clipboard.
+// waiting for its answers while it holds the selection, as long as a transfer may take
+// (CLIPBOARD_TRANSFER_TICKS) for the whole paste. The windows keep drawing meanwhile, and
+// nothing else runs (x11/paste_wait.h); Escape stops the wait and a stop signal is served
+// during it. An owner that does not answer, one that goes away or is replaced before it
+// answers, a transfer that stops and one too large throw their errors, so that every paste
+// that fails says why. Every call goes through the clipboard provider, so headless tests can
+// install an in-memory clipboard.
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,19 @@ namespace qv {
 
 // How long a paste in pieces waits for each next piece.
 constexpr int32_t CLIPBOARD_WAIT_MS = 500;
+
+// One paste command: the requests it makes while this is open share the paste's bound and ask
+// for the owner's list of targets once. Opened around each paste; a nested one joins the
+// outermost, and a reading made outside any is a paste of its own.
+class ClipboardPaste {
+public:
+    ClipboardPaste();
+    ~ClipboardPaste();
+    ClipboardPaste(const ClipboardPaste&) = delete;
+    ClipboardPaste& operator=(const ClipboardPaste&) = delete;
+    ClipboardPaste(ClipboardPaste&&) = delete;
+    ClipboardPaste& operator=(ClipboardPaste&&) = delete;
+};
 
 class ClipboardProvider {
 public:
@@ -63,7 +78,8 @@ void xClipboardPutPixMap(oPixMap* picture);
 bool xClipboardClose();
 void xClipboardClear();
 // Sets `flags` (CLIP_HAS_...) from what the clipboard offers; unchanged when nobody holds it
-// or its owner refuses. An owner that does not answer throws ClipboardNoAnswerError.
+// or its owner refuses. An owner that does not answer throws ClipboardNoAnswerError, one that
+// goes away or is replaced first ClipboardOwnerGoneError or ClipboardOwnerChangedError.
 void xClipboardGetTypes(int32_t& flags);
 // The STRING data (not terminated); none when there is no text.
 [[nodiscard]] std::optional<std::string> xClipboardGetText();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/alert_log.h"
+#include "support/bell_count.h"
 #include "support/clipboard_peer.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
@@ -40,6 +42,7 @@
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
+#include "support/window_manager.h"
 #include "x11/clip_incr.h"
 #include "x11/clipboard.h"
 #include "x11/file_names.h"
@@ -168,6 +171,32 @@ TEST_F(ClipboardWindow, TextServedLateByAnotherClientIsPasted) {
     ASSERT_TRUE(owner.waitFor("owned"));
     keys("key ctrl+v");
     EXPECT_EQ(Statements(notebook), "x^2+1\n");
+}
+
+// Keys typed while a paste waits for a slow owner ring the bell and do nothing: no command
+// runs in the middle of the paste, which pastes its row and nothing else. The same under a
+// window manager, which frames the window and moves the focus.
+TEST_F(ClipboardWindow, KeysTypedWhileAPasteWaitsRingTheBellAndRunNothing) {
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without one");
+        std::optional<test::WindowManager> manager;
+        if (managed) {
+            manager.emplace();
+            ASSERT_TRUE(manager->running()) << "the window manager did not start";
+            DoCommand(CMD_FILE_NEW);
+            Settle();
+            view = _frontFileView;
+            ASSERT_NE(view, nullptr);
+        }
+        Peer owner({"serve-late", "x^2+1", "1500"});
+        ASSERT_TRUE(owner.waitFor("owned"));
+        const test::BellCount bell;
+        focus();
+        Shell("sh -c \"sleep 0.5; xdotool type --delay 40 'y+'\" >/dev/null 2>&1 &");
+        keys("key ctrl+v");
+        EXPECT_EQ(Statements(*view->notebook), "x^2+1\n");
+        EXPECT_GE(bell.rings, 2);
+    }
 }
 
 TEST_F(ClipboardWindow, CopyAsPictureGivesTheRowsWithAMargin) {

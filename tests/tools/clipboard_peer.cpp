@@ -8,6 +8,8 @@
 //                                          pair's property ("None" when refused)
 //   clipboard_peer serve TEXT              owns CLIPBOARD serving STRING until it loses it
 //   clipboard_peer silent                  owns CLIPBOARD and never answers
+//   clipboard_peer silent-leave MS         the same, ending after MS milliseconds
+//   clipboard_peer take-later MS TEXT      after MS milliseconds owns CLIPBOARD serving STRING
 //   clipboard_peer serve-late TEXT MS      owns CLIPBOARD serving STRING, each answer MS
 //                                          milliseconds after its request
 //   clipboard_peer serve-pieces SIZE       owns CLIPBOARD serving SIZE bytes of STRING in
@@ -19,7 +21,8 @@
 //                                          "sent N" once the requestor stops taking pieces or
 //                                          the last one went.
 //
-// The owners print "owned" once they hold the selection and stop after SECONDS_TO_SERVE.
+// The owners print "owned" once they hold the selection, "asked TARGET" as each request comes
+// and "answered TARGET" once it is answered, and stop after SECONDS_TO_SERVE.
 // Exit status 0 on success, 1 when the owner refused or did not answer, 2 on bad use.
 
 #include <algorithm>
@@ -342,10 +345,12 @@ void answer(Peer& peer, const XSelectionRequestEvent& request, const std::string
 
 enum class Serving { ALL_AT_ONCE, SILENT, IN_PIECES, STALLED, DRIP };
 
-// How an owner serves: `escapeAfter` for a dripping owner, `delayMs` before each answer.
+// How an owner serves: `escapeAfter` for a dripping owner, `delayMs` before each answer,
+// `lifeMs` before it ends.
 struct ServeRule {
     size_t escapeAfter = 0;
     int delayMs = 0;
+    int lifeMs = SECONDS_TO_SERVE * 1000;
 };
 
 int own(Peer& peer, const std::string& text, Serving serving, const ServeRule& serve = {}) {
@@ -356,13 +361,15 @@ int own(Peer& peer, const std::string& text, Serving serving, const ServeRule& s
     std::printf("owned\n");
     (void)std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(SECONDS_TO_SERVE)) {
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(serve.lifeMs)) {
         XEvent event{};
         if (XCheckTypedWindowEvent(peer.display, peer.window, SelectionClear, &event) != 0) {
             return 0;
         }
         if (XCheckTypedWindowEvent(peer.display, peer.window, SelectionRequest, &event) != 0) {
             const XSelectionRequestEvent& request = event.xselectionrequest;
+            std::printf("asked %s\n", atomName(peer, request.target).c_str());
+            (void)std::fflush(stdout);
             const bool inPieces = serving == Serving::IN_PIECES || serving == Serving::STALLED ||
                                   serving == Serving::DRIP;
             if (inPieces && request.target == XA_STRING && request.property != None) {
@@ -383,6 +390,8 @@ int own(Peer& peer, const std::string& text, Serving serving, const ServeRule& s
             } else if (serving != Serving::SILENT) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(serve.delayMs));
                 answer(peer, request, text);
+                std::printf("answered %s\n", atomName(peer, request.target).c_str());
+                (void)std::fflush(stdout);
             }
             continue;
         }
@@ -427,6 +436,12 @@ int main(int argc, char** argv) {
         status = own(peer, argv[2], Serving::ALL_AT_ONCE);
     } else if (command == "silent") {
         status = own(peer, "", Serving::SILENT);
+    } else if (command == "silent-leave" && argc >= 3) {
+        status = own(peer, "", Serving::SILENT,
+                     {0, 0, static_cast<int>(std::strtol(argv[2], nullptr, 10))});
+    } else if (command == "take-later" && argc >= 4) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(argv[2], nullptr, 10)));
+        status = own(peer, argv[3], Serving::ALL_AT_ONCE);
     } else if ((command == "serve-pieces" || command == "serve-stalled") && argc >= 3) {
         const std::string text = patternText(std::strtoul(argv[2], nullptr, 10));
         status = own(peer, text, command == "serve-pieces" ? Serving::IN_PIECES : Serving::STALLED);

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,6 +158,62 @@ TEST_F(Clipboard, AnOwnerThatAnswersLateIsWaitedFor) {
     xClipboardGetTypes(flags);
     EXPECT_EQ(flags, CLIP_HAS_TEXT);
     EXPECT_EQ(xClipboardGetText(), "x^2+1");
+}
+
+// How many requests for `target` the peer's output says came.
+size_t Asked(const std::string& out, const std::string& target) {
+    size_t count = 0;
+    for (size_t at = out.find("asked " + target + "\n"); at != std::string::npos;
+         at = out.find("asked " + target + "\n", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// One paste asks a slow owner for its list of targets once, where it asked twice (for the
+// kinds of data, then for the text targets), each ask taking the owner's whole delay.
+TEST_F(Clipboard, OnePasteAsksForTheOwnersTargetsOnce) {
+    Peer owner({"serve", "x^2+1"});
+    ASSERT_TRUE(owner.waitFor("owned"));
+    test::pumpEvents(PUMP_MS * 5);
+    {
+        const ClipboardPaste paste;
+        int32_t flags = 0;
+        xClipboardGetTypes(flags);
+        EXPECT_EQ(flags, CLIP_HAS_TEXT);
+        EXPECT_EQ(xClipboardGetText(), "x^2+1");
+    }
+    // A new paste asks again: the owner may offer other kinds by then.
+    EXPECT_EQ(xClipboardGetText(), "x^2+1");
+    copyText("mine", "");
+    const PeerResult r = owner.finish();
+    EXPECT_EQ(Asked(r.out, "TARGETS"), 2U) << r.out;
+    EXPECT_EQ(Asked(r.out, "STRING"), 2U) << r.out;
+}
+
+// An owner that ends, or one replaced by another program's copy, before it answers is said as
+// such, not as an owner that did not answer in time.
+TEST_F(Clipboard, AnOwnerGoneOrReplacedBeforeItAnswersIsSaidAsSuch) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> later; // a second client, started with the paste
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"gone", {}, ClipboardOwnerGoneError},
+        {"replaced", {"take-later", "1000", "new"}, ClipboardOwnerChangedError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer owner({"silent-leave", c.later.empty() ? "1000" : "20000"});
+        ASSERT_TRUE(owner.waitFor("owned"));
+        test::pumpEvents(PUMP_MS * 5);
+        std::optional<Peer> next;
+        if (!c.later.empty()) {
+            next.emplace(c.later);
+        }
+        EXPECT_EQ(test::ThrownCode([] { (void)xClipboardGetText(); }), c.code);
+    }
 }
 
 // Other clients send a large selection in pieces (INCR); such a paste gave nothing at all.
