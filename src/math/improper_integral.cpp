@@ -42,6 +42,8 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 // Singular points beyond this many between the limits (tan over a long span, or over an
 // infinite one) leave the integral.
 constexpr size_t MOST_POINTS = 64;
+// Points where F alone jumps, every jump the same, are counted up to this many.
+constexpr size_t MOST_REPEATED_POINTS = 4096;
 // Halving the distance to a point stops at this width relative to the point.
 constexpr double FINEST_WIDTH = 1e-12;
 // Over this many halvings the change of a converging function shrinks at least by
@@ -376,6 +378,60 @@ std::optional<Side> ExactLimit(const Span& span, MathObj term, double c, MathObj
     return std::nullopt;
 }
 
+// Whether the run moves one way with steps that never grow: it approaches something.
+bool Steady(const std::vector<Value>& run) {
+    if (run.size() <= SHRINK_SPAN + 1) {
+        return false;
+    }
+    const size_t from = run.size() - SHRINK_SPAN;
+    const double first = (run[from] - run[from - 1]).real();
+    for (size_t i = from; i < run.size(); ++i) {
+        const Value step = run[i] - run[i - 1];
+        const Value before = run[i - 1] - run[i - 2];
+        if (std::fabs(step.imag()) > FLAT * (1 + std::abs(run[i])) || step.real() * first <= 0 ||
+            std::abs(step) > std::abs(before) * (1 + FLAT)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A term creeping towards its limit at an infinite end (x^(-1/10), -1/ln x) changes too
+// slowly for a run of values to show that it settles: its value there as the simplifier
+// writes it with the end put in is taken when that is finite and the run moves steadily
+// towards it.
+std::optional<Side> CreepingLimit(const Span& span, MathObj term, double c, MathObj point,
+                                  double width) {
+    if (point == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<Value> run;
+    const double start = std::max(1.0, width);
+    for (int32_t k = 0; k < DOUBLINGS; ++k) {
+        const std::optional<Value> v = span.valueOf(term, (c > 0 ? 1 : -1) * std::ldexp(start, k));
+        if (!v) {
+            return std::nullopt;
+        }
+        run.push_back(*v);
+    }
+    if (!Steady(run)) {
+        return std::nullopt;
+    }
+    Side found;
+    found.exact.reset(Simplify(ReplaceAllObj(DupObj(term), span.var, point)));
+    if (HoldsInfinity(found.exact.get()) ||
+        !ConstantValue(span, found.exact.get(), found.numeric)) {
+        return std::nullopt;
+    }
+    const Value last = run.back();
+    const double towards = (found.numeric - last).real() * (last - run[run.size() - 2]).real();
+    if (std::fabs(found.numeric.imag() - last.imag()) > FLAT * (1 + std::abs(last)) ||
+        towards < 0) {
+        return std::nullopt;
+    }
+    return found;
+}
+
 // One term of F at c from `side`: the term at the point where no pole of it meets c, else
 // its one-sided limit, which must exist and be written exactly.
 std::optional<Side> TermSide(const Span& span, MathObj term, double c, MathObj point, int side,
@@ -391,7 +447,7 @@ std::optional<Side> TermSide(const Span& span, MathObj term, double c, MathObj p
     }
     const std::optional<OneSided> limit = LimitAt(span, term, c, side, width);
     if (!limit) {
-        return std::nullopt;
+        return std::isinf(c) ? CreepingLimit(span, term, c, point, width) : std::nullopt;
     }
     if (std::abs(limit->value) <= limit->error + FLAT) {
         Side zero;
@@ -426,9 +482,11 @@ std::optional<Side> SideValue(const Span& span, double c, MathObj point, int sid
 
 // The singular points of the integrand and of F strictly between lo and hi, with lo and hi;
 // nothing when there are too many to take.
-std::optional<std::vector<double>> CutPoints(const Span& span, double lo, double hi) {
+std::optional<std::vector<double>> CutPoints(const Span& span,
+                                             const std::vector<CriticalPart>& parts, double lo,
+                                             double hi, size_t most = MOST_POINTS) {
     std::vector<double> cuts{lo, hi};
-    for (const CriticalPart& part : span.allParts) {
+    for (const CriticalPart& part : parts) {
         const RealFunction h = [&span, &part](double t) -> std::optional<double> {
             const std::optional<Value> v = span.valueOf(part.inner.get(), t);
             if (!v || std::fabs(v->imag()) > FLAT * (1 + std::fabs(v->real()))) {
@@ -436,7 +494,7 @@ std::optional<std::vector<double>> CutPoints(const Span& span, double lo, double
             }
             return v->real();
         };
-        const std::optional<std::vector<double>> zeros = ZerosOn(h, lo, hi, MOST_POINTS);
+        const std::optional<std::vector<double>> zeros = ZerosOn(h, lo, hi, most);
         if (!zeros) {
             return std::nullopt;
         }
@@ -455,7 +513,7 @@ std::optional<std::vector<double>> CutPoints(const Span& span, double lo, double
                                        std::fabs(u - v) <= 1e-12 * std::max(1.0, std::fabs(u)));
                            }),
                cuts.end());
-    if (cuts.size() < 2 || cuts.size() > MOST_POINTS) {
+    if (cuts.size() < 2 || cuts.size() > most) {
         return std::nullopt;
     }
     return cuts;
@@ -627,6 +685,82 @@ DefiniteValue Improper() {
     return result;
 }
 
+// F's jump at every point inside, checked against the first one from F's values just beside
+// each point, and each piece between against the numeric integral: the number of points, or
+// nothing where a jump or a piece differs.
+std::optional<size_t> SameJumps(const Span& span, const std::vector<double>& cuts, Value low,
+                                Value high, Value jump) {
+    Value previous = low;
+    const size_t n = cuts.size();
+    for (size_t i = 1; i < n; ++i) {
+        const double c = cuts[i];
+        const double h = FINEST_WIDTH * 1e3 * std::max(1.0, std::fabs(c));
+        std::optional<Value> below = high;
+        std::optional<Value> above;
+        if (i + 1 < n) {
+            below = span.valueOf(span.f, c - h);
+            above = span.valueOf(span.f, c + h);
+            if (!below || !above || !Agree(*below - *above, jump)) {
+                return std::nullopt;
+            }
+        }
+        const std::optional<Value> q = Quadrature(span, cuts[i - 1], c);
+        if (!q || !Agree(*q, *below - previous)) {
+            return std::nullopt;
+        }
+        previous = above.value_or(Value());
+    }
+    return n - 2;
+}
+
+// Where F jumps at more points than are taken one by one (arctan(k tan(x/2)) over a long
+// span) while the integrand itself has no singular point there: every jump is the first,
+// written exactly once and counted.
+DefiniteValue RepeatedJumps(const Span& span, double a, double b, MathObj lower, MathObj upper) {
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    if (!std::isfinite(lo) || !std::isfinite(hi) || span.integrand == nullptr) {
+        return Improper();
+    }
+    const std::optional<std::vector<double>> own =
+        CutPoints(span, CriticalParts(span.integrand, span.var), lo, hi);
+    const std::optional<std::vector<double>> cuts =
+        CutPoints(span, span.allParts, lo, hi, MOST_REPEATED_POINTS);
+    if (!own || own->size() != 2 || !cuts || cuts->size() < 3) {
+        return Improper();
+    }
+    const bool ascending = a < b;
+    const size_t n = cuts->size();
+    std::optional<Side> atLow =
+        SideValue(span, lo, ascending ? lower : upper, 1, Reach(*cuts, 0, 1));
+    std::optional<Side> atHigh =
+        SideValue(span, hi, ascending ? upper : lower, -1, Reach(*cuts, n - 1, -1));
+    const OwnedObj point(ExactPoint((*cuts)[1]));
+    std::optional<Side> left = SideValue(span, (*cuts)[1], point.get(), -1, Reach(*cuts, 1, -1));
+    std::optional<Side> right = SideValue(span, (*cuts)[1], point.get(), 1, Reach(*cuts, 1, 1));
+    if (!atLow || !atHigh || !left || !right) {
+        return Improper();
+    }
+    const std::optional<size_t> count =
+        SameJumps(span, *cuts, atLow->numeric, atHigh->numeric, left->numeric - right->numeric);
+    if (!count) {
+        return Improper();
+    }
+    OwnedObj jumps(
+        BuildNode(NewProductObj, OwnNew(NewIntObj(static_cast<int32_t>(*count))),
+                  OwnNew(BuildNode(NewDiffObj, std::move(left->exact), std::move(right->exact)))));
+    DefiniteValue result;
+    result.value.reset(ascending ? BuildNode(NewSumObj,
+                                             OwnNew(BuildNode(NewDiffObj, std::move(atHigh->exact),
+                                                              std::move(atLow->exact))),
+                                             std::move(jumps))
+                                 : BuildNode(NewDiffObj,
+                                             OwnNew(BuildNode(NewDiffObj, std::move(atLow->exact),
+                                                              std::move(atHigh->exact))),
+                                             std::move(jumps)));
+    return result;
+}
+
 DefiniteValue DecideNumeric(const Span& span, double a, double b, MathObj lower, MathObj upper) {
     const double lo = std::min(a, b);
     const double hi = std::max(a, b);
@@ -641,11 +775,13 @@ DefiniteValue DecideNumeric(const Span& span, double a, double b, MathObj lower,
         }
         return plain;
     }
-    const std::optional<std::vector<double>> cuts = CutPoints(span, lo, hi);
+    const std::optional<std::vector<double>> cuts = CutPoints(span, span.allParts, lo, hi);
+    if (!cuts) {
+        return RepeatedJumps(span, a, b, lower, upper);
+    }
     PointValues values;
     const bool ascending = a < b;
-    if (!cuts ||
-        !TakeSides(span, *cuts, ascending ? lower : upper, ascending ? upper : lower, values)) {
+    if (!TakeSides(span, *cuts, ascending ? lower : upper, ascending ? upper : lower, values)) {
         return Improper();
     }
     for (size_t i = 0; span.integrand != nullptr && i + 1 < cuts->size(); ++i) {

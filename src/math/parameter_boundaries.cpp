@@ -165,6 +165,18 @@ void Walk(Context& ctx, MathObj obj) {
     }
 }
 
+int32_t SumDegree(MathObj obj, MathObj var) {
+    int32_t most = 0;
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        const int32_t d = PolynomialDegreeIn(Child(obj, i), var);
+        if (d < 0) {
+            return -1;
+        }
+        most = std::max(most, d);
+    }
+    return most;
+}
+
 int32_t ProductDegree(MathObj obj, MathObj var) {
     int32_t total = 0;
     for (int32_t i = 0; i < SubObjCount(obj); ++i) {
@@ -209,17 +221,8 @@ int32_t PolynomialDegreeIn(MathObj obj, MathObj var) {
     case OBJ_PAREN:
     case OBJ_NEG:
         return PolynomialDegreeIn(Child(obj, 0), var);
-    case OBJ_SUM: {
-        int32_t most = 0;
-        for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-            const int32_t d = PolynomialDegreeIn(Child(obj, i), var);
-            if (d < 0) {
-                return -1;
-            }
-            most = std::max(most, d);
-        }
-        return most;
-    }
+    case OBJ_SUM:
+        return SumDegree(obj, var);
     case OBJ_PRODUCT:
         return ProductDegree(obj, var);
     case OBJ_QUOTIENT:
