@@ -925,6 +925,11 @@ TrialsOf(const Stretch& stretch, MathObj moving, const std::vector<MathObj>& nam
         }
         sets.push_back(std::move(set));
     }
+    // A single value of the one name there is: tried once.
+    if (std::equal(sets[0].begin(), sets[0].end(), sets[1].begin(),
+                   [](const auto& u, const auto& v) { return u.second == v.second; })) {
+        sets.pop_back();
+    }
     return sets;
 }
 
@@ -1042,9 +1047,47 @@ std::vector<Stretch> CutRange(const ValueInterval& range, const std::vector<doub
     return stretches;
 }
 
+// The fraction p/q nearest c with q at most MOST_DENOMINATOR, by its continued fraction, when
+// it meets c to the last digits (a boundary such as -(2.34^2 - 2.34)/2 = -7839/5000); null
+// otherwise.
+MathObj NearFraction(double c) {
+    constexpr double MOST_DENOMINATOR = 1e5;
+    double rest = std::fabs(c);
+    double p0 = 1;
+    double q0 = 0;
+    double p1 = std::floor(rest);
+    double q1 = 1;
+    for (int32_t i = 0; i < 40 && q1 <= MOST_DENOMINATOR; ++i) {
+        if (std::fabs(p1 / q1 - std::fabs(c)) <= 1e-14 * std::max(1.0, std::fabs(c))) {
+            if (p1 > INT32_MAX) {
+                return nullptr;
+            }
+            MathObj fraction = q1 == 1 ? NewIntObj(static_cast<int32_t>(p1))
+                                       : NewQuotientObj(NewIntObj(static_cast<int32_t>(p1)),
+                                                        NewIntObj(static_cast<int32_t>(q1)));
+            return c < 0 ? NewNegObj(fraction) : fraction;
+        }
+        rest = 1 / (rest - std::floor(rest));
+        if (!std::isfinite(rest)) {
+            return nullptr;
+        }
+        const double a = std::floor(rest);
+        const double p2 = a * p1 + p0;
+        const double q2 = a * q1 + q0;
+        p0 = p1;
+        q0 = q1;
+        p1 = p2;
+        q1 = q2;
+    }
+    return nullptr;
+}
+
 // name R at (exact), or null when at has no exact form.
 MathObj Bound(MathObj name, char relation, double at) {
     OwnedObj exact(ExactPoint(at));
+    if (exact == nullptr) {
+        exact.reset(NearFraction(at));
+    }
     if (exact == nullptr) {
         return nullptr;
     }

@@ -6,6 +6,7 @@
 #include "math/equiv.h"
 #include "math/numbers.h"
 #include "math/numeric_values.h"
+#include "math/simplify.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/type_chars.h"
@@ -57,8 +58,10 @@ MathObj AtInt(const Context& ctx, MathObj expr, int32_t n) {
     return At(ctx, expr, value.get());
 }
 
+// Simplified once, so that its value carries no cancellation (p(1) + p(-1) - 2 p(0) of a
+// quadratic is its leading coefficient exactly, not 0 where a^2 swamps the 1).
 void Add(Context& ctx, MathObj boundary) {
-    ctx.boundaries.emplace_back(boundary);
+    ctx.boundaries.emplace_back(SimplifyRepeated(boundary));
 }
 
 // c1 x + c0 or c2 x^2 + c1 x + c0, read from its values at -1, 0 and 1: the leading

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_integration.h>
@@ -619,7 +620,31 @@ struct Tally {
     // Values of y judged: where the answer gave the right value, where it rightly gave none
     // (the integral diverges there), and where it gave none though the integral converges.
     int rightValues = 0, rightlyNone = 0, unanswered = 0, left = 0;
+    // The case that took the most CPU time (shown, never asserted: the tests may share a
+    // loaded machine).
+    double slowestSeconds = 0;
+    std::string slowest;
 };
+
+// Simplifies text as the command does, noting the CPU time it took in the tally.
+OwnedObj TimedSimplify(const std::string& text, Tally& tally,
+                       OwnedObj (*simplify)(std::string_view)) {
+    const std::clock_t start = std::clock();
+    OwnedObj result;
+    try {
+        result = simplify(text);
+    } catch (const QvError& e) {
+        // A refusal leaves the integral as it was.
+        std::cout << text << ": error " << e.code << "\n";
+        result.reset(test::ReadBound(text));
+    }
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    if (seconds > tally.slowestSeconds) {
+        tally.slowestSeconds = seconds;
+        tally.slowest = text;
+    }
+    return result;
+}
 
 class DefiniteIntegralSweep : public test::IntegrationFixture {
 protected:
@@ -669,14 +694,7 @@ protected:
     void Run(const Case& c, Tally& tally) {
         const std::string text =
             "Integral((" + c.text + ")*d*x):(" + c.lower + "):(" + c.upper + ")";
-        OwnedObj result;
-        try {
-            result = Simplified(text);
-        } catch (const QvError& e) {
-            // A refusal leaves the integral as it was.
-            std::cout << text << ": error " << e.code << "\n";
-            result.reset(test::ReadBound(text));
-        }
+        const OwnedObj result = TimedSimplify(text, tally, &Simplified);
         const std::string written = test::WriteExpr(result.get());
         if (written.find('?') != std::string::npos) {
             ++tally.placeholders;
@@ -759,13 +777,7 @@ protected:
     void RunNamed(const NamedCase& c, Tally& tally) {
         const std::string text =
             "Integral((" + c.text + ")*d*x):(" + c.lower + "):(" + c.upper + ")";
-        OwnedObj result;
-        try {
-            result = Simplified(text);
-        } catch (const QvError& e) {
-            std::cout << text << ": error " << e.code << "\n";
-            result.reset(test::ReadBound(text));
-        }
+        const OwnedObj result = TimedSimplify(text, tally, &Simplified);
         const std::string written = test::WriteExpr(result.get());
         if (written.find('?') != std::string::npos) {
             ++tally.placeholders;
@@ -803,7 +815,8 @@ TEST_F(DefiniteIntegralSweep, IntegralsWithANameAreRightForEveryValueOfIt) {
               << "values of y, " << tally.rightValues << " right values, " << tally.rightlyNone
               << " rightly without one, " << tally.unanswered << " convergent without one; "
               << tally.wrong << " wrong, " << tally.placeholders << " with a placeholder, "
-              << tally.noReference << " without a reference\n";
+              << tally.noReference << " without a reference; slowest " << tally.slowestSeconds
+              << " s CPU: " << tally.slowest << "\n";
     EXPECT_EQ(tally.wrong, 0);
     EXPECT_EQ(tally.placeholders, 0);
     // The answers were judged in earnest on both sides.
@@ -826,7 +839,8 @@ TEST_F(DefiniteIntegralSweep, DrawnIntegralsAreRightOrLeftAndNeverHoldAPlacehold
               << " divergent, " << tally.convergent << " convergent with an antiderivative ("
               << tally.leftConvergent << " of them left), " << tally.unintegrable
               << " without one; " << tally.wrong << " wrong, " << tally.placeholders
-              << " with a placeholder, " << tally.noReference << " without a reference\n";
+              << " with a placeholder, " << tally.noReference << " without a reference; slowest "
+              << tally.slowestSeconds << " s CPU: " << tally.slowest << "\n";
     EXPECT_EQ(tally.wrong, 0);
     EXPECT_EQ(tally.placeholders, 0);
     EXPECT_LE(tally.leftConvergent * 20, tally.convergent);
