@@ -48,15 +48,20 @@ constexpr const char* CASES[] = {
     "Integral(1/(x*ln(x)^2)*d*x):(e):(\xB0)",
     "Integral(x^(-11/10)*d*x):(1):(\xB0)",
     "Integral(1/(10+cos(x))*d*x):(0):(1000)",
-    "Integral(1/(x+y)*d*x):(0):(1)",
-    "Integral(1/(x-2*y)*d*x):(0):(1)",
-    "Integral(1/(x-y-1)*d*x):(0):(1)",
-    "Integral(1/(y*x-1)*d*x):(0):(1)",
-    "Integral(tan(y*x)*d*x):(0):(1)",
-    "Integral(1/(x^2+y)*d*x):(0):(1)",
-    "Integral(e^(-y*x)*d*x):(0):(\xB0)",
-    "Integral(x*e^(-y*x)*d*x):(0):(\xB0)",
-    "Integral(x^y*d*x):(0):(1)",
+    "Integral(1/(x+a)*d*x):(0):(1)",
+    "Integral(1/(x-2*a)*d*x):(0):(1)",
+    "Integral(1/(x-a-1)*d*x):(0):(1)",
+    "Integral(1/(a*x-1)*d*x):(0):(1)",
+    "Integral(tan(a*x)*d*x):(0):(1)",
+    "Integral(1/(x^2+a)*d*x):(0):(1)",
+    "Integral(e^(-a*x)*d*x):(0):(\xB0)",
+    "Integral(x*e^(-a*x)*d*x):(0):(\xB0)",
+    "Integral(x^a*d*x):(0):(1)",
+    // The slowest of the drawn integrals with a name.
+    "Integral(1/(x^2-4*a^2)*d*x):(-240/100):(-140/100)",
+    "Integral(1/(x^2-9*a^2)*d*x):(-121/100):(-272/100)",
+    "Integral((2*x-2)/(x^2-2*x-2*a)*d*x):(-172/100):(-268/100)",
+    "Integral(e^(-2*a*x)*sin(x)*d*x):(1/2):(\xB0)",
 };
 
 // Integrals known to converge, with an antiderivative continuous between their limits.
@@ -122,7 +127,7 @@ std::pair<double, std::string> Run(const char* const (&cases)[N], double (*how)(
 
 void DefiniteIntegrals(benchmark::State& state) {
     const bench::BenchNotebook notebook;
-    DeclareVar("y", CLASS_VARIABLE, notebook.root());
+    DeclareVar("a", CLASS_CONSTANT, notebook.root());
     RebuildKnowledge(notebook.root());
     BuildIntTable();
     for (auto _ : state) {
