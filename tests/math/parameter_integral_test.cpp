@@ -117,6 +117,7 @@ const std::vector<Case>& Cases() {
          [](double y) { return std::log((1 - y) / -y); },
          {}},
         {"Integral(1/x*d*x):(1):(a)", "a>0", [](double y) { return std::log(y); }, {}},
+        {"Integral(e^(-a*x)*d*x):(0):(\xB0)", "a>0", [](double y) { return 1 / y; }, {}},
     };
     return cases;
 }
@@ -134,6 +135,9 @@ void ParameterIntegrals::Check(const Case& c) {
     const std::string written = test::WriteExpr(result.get());
     EXPECT_EQ(written.find('?'), std::string::npos) << written;
     EXPECT_FALSE(test::HoldsIntegral(result.get())) << written;
+    if (*c.known != 0) {
+        EXPECT_EQ(written.find("Conditional"), std::string::npos) << written;
+    }
     std::vector<double> ys{0.3, -0.3, 1.7, -1.7, -3};
     ys.insert(ys.end(), c.at.begin(), c.at.end());
     for (const double yv : ys) {
@@ -165,11 +169,15 @@ TEST_F(ParameterIntegrals, AnswersHoldForEveryValueOfAnUnknownName) {
 }
 
 TEST_F(ParameterIntegrals, ANegativeNameIsAnswered) {
-    Check(Cases()[Cases().size() - 2]);
+    Check(Cases()[Cases().size() - 3]);
 }
 
-TEST_F(ParameterIntegrals, APositiveNameAsALimitIsAnswered) {
-    Check(Cases().back());
+// With a > 0 known, ln a as the upper limit, and e^(-a x) at infinity is 0: one value, no
+// Conditional on what the knowledge decides.
+TEST_F(ParameterIntegrals, APositiveNameIsAnsweredWithoutACondition) {
+    for (size_t i = Cases().size() - 2; i < Cases().size(); ++i) {
+        Check(Cases()[i]);
+    }
 }
 
 } // namespace
