@@ -117,6 +117,7 @@ std::pair<double, std::string> Run(const char* const (&cases)[N], double (*how)(
     total = 0;
     for (const char* text : cases) {
         const double seconds = how(text);
+        std::cout << "  " << 1000 * seconds << " ms  " << text << "\n";
         total += seconds;
         if (seconds > slowest.first) {
             slowest = {seconds, text};
