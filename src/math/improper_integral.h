@@ -8,7 +8,8 @@
 // where the integrand is continuous summed in, a limit that does not exist making the
 // integral divergent. Each piece is checked against the program's own numeric integration of
 // the integrand. Infinite limits take F's limit there; a limit that is a name is answered
-// only where no value it may take meets a singular point.
+// only where no value it may take meets a singular point (an open end of its range is never
+// reached).
 
 #include "math/forward.h"
 #include "math/store.h"
@@ -27,7 +28,10 @@ struct DefiniteValue {
 
 // The integral of `integrand` (borrowed, written with its differential, as an integral's
 // first child; null when there is none to check against) whose antiderivative is f, in var,
-// from lower to upper (values, borrowed). Names other than var are given trial values.
+// from lower to upper (values, borrowed). Where the integrand holds other names it is decided
+// over every value the knowledge admits for them: one value where it converges for all, a
+// Conditional on the stretches of the one name its singular points move with where they
+// differ, or improper.
 [[nodiscard]] DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var, MathObj lower,
                                            MathObj upper);
 

@@ -2,6 +2,8 @@
 
 namespace qv {
 
+int64_t _integrandEvaluationBudget = DEFAULT_INTEGRAND_EVALUATIONS;
+
 MathObj TryNumericObj(MathObj obj, NumericForm form, NumericStep step) {
     return seam<NumericValues>().tryObj(obj, form, step);
 }

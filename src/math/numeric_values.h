@@ -86,6 +86,14 @@ struct SeamDefault<NumericValues> {
     static NumericValues& instance();
 };
 
+// Integrand evaluations one numeric integration may make before it gives up (undefined): an
+// integrand that never meets its tolerance must not run without end. A check that has a
+// way round an integration that does not settle lowers it for its scope.
+constexpr int64_t DEFAULT_INTEGRAND_EVALUATIONS = 1'000'000;
+// NOLINTBEGIN(readability-identifier-naming,bugprone-reserved-identifier): established names
+extern int64_t _integrandEvaluationBudget;
+// NOLINTEND(readability-identifier-naming,bugprone-reserved-identifier)
+
 // The trial evaluations as the engine's own calls.
 [[nodiscard]] MathObj TryNumericObj(MathObj obj, NumericForm form,
                                     NumericStep step = NumericStep::NONE);

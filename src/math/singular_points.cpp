@@ -11,6 +11,7 @@
 #include "math/symbols.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "math/value_range.h"
 
 namespace qv {
 
@@ -73,6 +74,15 @@ void AddApplied(std::vector<CriticalPart>& parts, MathObj apply) {
     case COTH_CODE:
     case CSCH_CODE:
         Add(parts, apply, DupObj(arg), CriticalKind::POLE);
+        break;
+    case ARCTAN_CODE:
+    case ARCCOT_CODE:
+        // A logarithm in disguise where its argument may be imaginary (arctan(x/sqrt(a)) with
+        // a < 0): it has no value where the argument is +-i, 1 + arg^2 = 0.
+        if (!IsKnownReal(arg)) {
+            Add(parts, apply, NewSumObj(NewIntObj(1), NewSquareObj(DupObj(arg))),
+                CriticalKind::POLE);
+        }
         break;
     case ARCSIN_CODE:
     case ARCCOS_CODE:

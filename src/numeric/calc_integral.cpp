@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "base/abort_poll.h"
 #include "base/error_codes.h"
@@ -34,6 +35,7 @@ constexpr double MIDDLE_WEIGHT = 0.4444444444444444;
 constexpr double SPLIT_LOW = 0.512345;
 constexpr double SPLIT_HIGH = 0.487655;
 constexpr double MIN_TOLERANCE = 1e-20;
+constexpr double MIN_RELATIVE_TOLERANCE = 1e-13;
 constexpr int32_t DEFAULT_DEPTH_LIMIT = 43;
 // Where an infinite range changes from the plain to the mapped variable.
 constexpr double INFINITE_SPLIT = 3;
@@ -65,7 +67,7 @@ ComplexValue Add(ComplexValue a, ComplexValue b) {
 }
 
 ComplexValue IntegrandAt(IntegContext& ctx, double x) {
-    if (++ctx.evaluations > MAX_INTEGRAND_EVALUATIONS) {
+    if (++ctx.evaluations > _integrandEvaluationBudget) {
         return {NOT_A_NUMBER, NOT_A_NUMBER};
     }
     ++_integrandEvaluations;
@@ -143,45 +145,85 @@ std::array<Panel, 3> Split(IntegContext& ctx, const Panel& p) {
             MakePanel(ctx, right, p.b, p.f3)};
 }
 
-ComplexValue AdaptiveStep(IntegContext& ctx, const Panel& p, int32_t depth);
+// A panel with its three sub-panels evaluated: the refined value, extrapolated from the two
+// rules, and the size of their difference, which stands for its error.
+struct Refined {
+    std::array<Panel, 3> parts;
+    ComplexValue value;
+    double error = 0;
+    int32_t depth = 0;
+};
 
-ComplexValue Refine(IntegContext& ctx, const Panel& p, const std::array<Panel, 3>& parts,
-                    int32_t depth) {
+Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth) {
+    Refined r{Split(ctx, p), {}, 0, depth};
     const ComplexValue w = PanelQuad(p);
-    const ComplexValue s = Add(Add(PanelQuad(parts[0]), PanelQuad(parts[1])), PanelQuad(parts[2]));
-    if (std::isnan(s.re) || std::isnan(s.im)) {
-        return s;
-    }
-    if (depth >= ctx.depthLimit) {
-        return {NOT_A_NUMBER, NOT_A_NUMBER};
-    }
-    if (std::fabs(s.re - w.re) + std::fabs(s.im - w.im) <= ctx.tolerance) {
-        return {(3 * s.re - w.re) / 2, (3 * s.im - w.im) / 2};
-    }
-    const ComplexValue middle = AdaptiveStep(ctx, parts[1], depth + 1);
-    const ComplexValue left = AdaptiveStep(ctx, parts[0], depth + 2);
-    const ComplexValue right = AdaptiveStep(ctx, parts[2], depth + 2);
-    return Add(Add(left, middle), right);
+    const ComplexValue s =
+        Add(Add(PanelQuad(r.parts[0]), PanelQuad(r.parts[1])), PanelQuad(r.parts[2]));
+    r.value = {(3 * s.re - w.re) / 2, (3 * s.im - w.im) / 2};
+    r.error = std::fabs(s.re - w.re) + std::fabs(s.im - w.im);
+    return r;
 }
 
-ComplexValue AdaptiveStep(IntegContext& ctx, const Panel& p, int32_t depth) {
-    return Refine(ctx, p, Split(ctx, p), depth);
+bool IsUndefined(const ComplexValue& v) {
+    return std::isnan(v.re) || std::isnan(v.im);
 }
 
-// The integrand's magnitude: of the real and imaginary parts' magnitudes (non-finite ones
-// as 0) in ascending order, the one halfway between the first positive one and the last.
-template <size_t N>
-double Scale(std::array<double, N> parts) {
-    for (double& v : parts) {
-        v = std::isfinite(v) ? std::fabs(v) : 0;
+// The integral over the panel, refining always the panel whose error is largest until the
+// errors together are within the relative tolerance of the integral's size: the tolerance
+// follows the integrand wherever it turns out to be large (e^-x over [0, 1000] is found at
+// the left end however small it is at the first points), and a part where it is negligible
+// is left coarse. Undefined past the depth limit or the evaluation budget.
+// The sum of the panels' values, of their sizes and of their errors.
+struct Totals {
+    ComplexValue value;
+    double size = 0;
+    double error = 0;
+
+    void add(const Refined& r, double sign) {
+        value = {value.re + sign * r.value.re, value.im + sign * r.value.im};
+        size += sign * std::hypot(r.value.re, r.value.im);
+        error += sign * r.error;
     }
-    std::sort(parts.begin(), parts.end());
-    for (size_t i = 0; i < N; ++i) {
-        if (parts[i] > 0) {
-            return parts[(i + N - 1) / 2];
+};
+
+Totals Sum(const std::vector<Refined>& heap) {
+    Totals sum;
+    for (const Refined& r : heap) {
+        sum.add(r, 1);
+    }
+    return sum;
+}
+
+ComplexValue GlobalAdaptive(IntegContext& ctx, const Panel& p) {
+    const auto byError = [](const Refined& u, const Refined& v) {
+        return u.error < v.error;
+    };
+    std::vector<Refined> heap{RefinePanel(ctx, p, 0)};
+    Totals totals = Sum(heap);
+    while (true) {
+        if (IsUndefined(totals.value) || std::isnan(totals.error)) {
+            return {NOT_A_NUMBER, NOT_A_NUMBER};
+        }
+        // The running sums are checked afresh before they are believed.
+        if (totals.error <= ctx.tolerance * totals.size) {
+            totals = Sum(heap);
+            if (totals.error <= ctx.tolerance * totals.size) {
+                return totals.value;
+            }
+        }
+        std::pop_heap(heap.begin(), heap.end(), byError);
+        const Refined worst = heap.back();
+        heap.pop_back();
+        totals.add(worst, -1);
+        if (worst.depth >= ctx.depthLimit) {
+            return {NOT_A_NUMBER, NOT_A_NUMBER};
+        }
+        for (const Panel& part : worst.parts) {
+            heap.push_back(RefinePanel(ctx, part, worst.depth + 1));
+            totals.add(heap.back(), 1);
+            std::push_heap(heap.begin(), heap.end(), byError);
         }
     }
-    return 0;
 }
 
 struct Tolerances {
@@ -222,27 +264,10 @@ ComplexValue AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, doub
     const ComplexValue fm = IntegrandAt(ctx, Mid(a, b));
     const Panel p = MakePanel(ctx, a, b, fm);
     const Tolerances settings = SettingsTolerances();
-    const double base = settings.base;
+    // Relative to the integral's size: never finer than the arithmetic can give.
+    ctx.tolerance = std::max(settings.base, MIN_RELATIVE_TOLERANCE);
     ctx.depthLimit = settings.depthLimit;
-    double scale = Scale<6>({p.f1.re, p.f1.im, p.fm.re, p.fm.im, p.f3.re, p.f3.im});
-    if (scale != 0) {
-        ctx.tolerance = scale * base;
-        return AdaptiveStep(ctx, p, 0);
-    }
-    // An integrand that vanishes at the first three points takes its scale from the nine
-    // points of the first refinement, so that its tolerance is not 0.
-    const std::array<Panel, 3> parts = Split(ctx, p);
-    std::array<double, 18> values{};
-    size_t k = 0;
-    for (const Panel& part : parts) {
-        for (const ComplexValue& f : {part.f1, part.fm, part.f3}) {
-            values[k++] = f.re;
-            values[k++] = f.im;
-        }
-    }
-    scale = Scale<18>(values);
-    ctx.tolerance = scale * base;
-    return Refine(ctx, p, parts, 0);
+    return GlobalAdaptive(ctx, p);
 }
 
 void IntegrateRange(IntegContext& ctx, bool transform, double a, double b) {

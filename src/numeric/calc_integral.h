@@ -6,14 +6,15 @@
 #include <cstdint>
 
 #include "math/forward.h"
+#include "math/numeric_values.h"
 
 namespace qv {
 
 // Integrand evaluations so far (tests read it to pin the work an integral takes).
 extern int64_t _integrandEvaluations;
-// One adaptive integration gives up (NaN) after this many integrand evaluations: an
-// integrand that never meets its tolerance must not run without end.
-constexpr int64_t MAX_INTEGRAND_EVALUATIONS = 1'000'000;
+// One adaptive integration gives up (NaN) after this many integrand evaluations, unless its
+// caller set a smaller budget (_integrandEvaluationBudget).
+constexpr int64_t MAX_INTEGRAND_EVALUATIONS = DEFAULT_INTEGRAND_EVALUATIONS;
 
 // Pushes the value of a definite integral (integrand f d x, lower, upper). Throws 66223
 // without a differential and 66238 for an integral without limits.

@@ -30,6 +30,7 @@
 #include "math/symbol_naming.h"
 #include "math/symbols.h"
 #include "math/type_chars.h"
+#include "numeric/calc_integral.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 
@@ -241,6 +242,46 @@ TEST_F(ImproperIntegrals, SingularPointsAreFoundFromTheFormsAndJumpsAreSummed) {
         EXPECT_NEAR(got->re, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << written;
         EXPECT_NEAR(got->im, 0, 1e-9) << written;
         EXPECT_EQ(AlertsOf(ImproperIntegralError), shown) << written;
+    }
+}
+
+// Long and infinite ranges, tails that creep towards their limit, and an antiderivative that
+// jumps at 318 points of [0, 1000] while the integrand has none: each answered with its value
+// within a bounded number of integrand evaluations; tails that never settle are left.
+TEST_F(ImproperIntegrals, LongAndSlowRangesAreAnsweredWithBoundedWork) {
+    const double pi = std::numbers::pi;
+    // 159 whole periods of 1/(10 + cos x), each 2 pi/sqrt 99, and what is left of [0, 1000].
+    const double rest = 1000 - 318 * pi;
+    const OwnedObj periodic(test::ReadBound("1/(10+cos(x))"));
+    const double longPeriodic = 318 * pi / std::sqrt(99.0) + Quadrature(periodic.get(), 0, rest);
+    const struct {
+        const char* text;
+        double value; // NAN: left
+    } cases[] = {
+        {"Integral(e^(-x)*d*x):(0):(1000)", 1 - std::exp(-1000.0)},
+        {"Integral(100*e^(-100*x)*d*x):(0):(\xB0)", 1},
+        {"Integral(sech(x)*d*x):(-\xB0):(\xB0)", pi},
+        {"Integral(1/(x*ln(x)^2)*d*x):(e):(\xB0)", 1},
+        {"Integral(x^(-11/10)*d*x):(1):(\xB0)", 10},
+        {"Integral(1/(10+cos(x))*d*x):(0):(1000)", longPeriodic},
+        {"Integral(1/(10+cos(x))*d*x):(1000):(0)", -longPeriodic},
+        {"Integral(x^(-9/10)*d*x):(1):(\xB0)", NAN},
+        {"Integral(1/(x*ln(x))*d*x):(e):(\xB0)", NAN},
+        {"Integral(1/x*d*x):(1):(\xB0)", NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        _integrandEvaluations = 0;
+        const OwnedObj result = Simplified(c.text);
+        const std::string written = test::WriteExpr(result.get());
+        EXPECT_LE(_integrandEvaluations, 60000) << written;
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(test::HoldsIntegral(result.get())) << written;
+            continue;
+        }
+        const std::optional<NumericScalar> got = test::ValueWith(result.get(), {});
+        ASSERT_TRUE(got.has_value()) << written;
+        EXPECT_NEAR(got->re, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << written;
     }
 }
 

@@ -234,16 +234,39 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
     EXPECT_EQ(_integrandEvaluations, 9);
     _integrandEvaluations = 0;
     (void)Value("Integral(sin(x)*d*x):(0):(\xB9)");
-    EXPECT_EQ(_integrandEvaluations, 117);
+    EXPECT_EQ(_integrandEvaluations, 99);
     _integrandEvaluations = 0;
     (void)Value("Integral(ln(x)*d*x):(0):(1)");
-    EXPECT_EQ(_integrandEvaluations, 459);
+    EXPECT_EQ(_integrandEvaluations, 549);
     _integrandEvaluations = 0;
     (void)Value("Integral(x^(-1/2)*d*x):(0):(1)");
-    EXPECT_EQ(_integrandEvaluations, 1629);
+    EXPECT_EQ(_integrandEvaluations, 1125);
     _integrandEvaluations = 0;
     (void)Value("Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)");
     EXPECT_LE(_integrandEvaluations, 7803);
+}
+
+// An integrand whose size at the first points says nothing of its integral (e^-x is below
+// 1e-49 at the three Gauss points of [0, 1000]; 100 e^(-100 x) lives near 0 of [0, 3]) is
+// integrated to the tolerance of its own integral, and soon: the panels where it is large
+// are refined first, the rest are left coarse.
+TEST_F(Calculus, IntegrationFollowsTheIntegrandWhereItIsLarge) {
+    const struct {
+        const char* text;
+        double value;
+        int64_t most; // evaluations
+    } cases[] = {
+        {"Integral(exp(-x)*d*x):(0):(1000)", 1, 5000},
+        {"Integral(100*exp(-100*x)*d*x):(0):(\xB0)", 1, 5000},
+        {"Integral(sech(x)*d*x):(-\xB0):(\xB0)", PI, 5000},
+        {"Integral(1/(10+cos(x))*d*x):(0):(20*\xB9)", 20 * PI / std::sqrt(99.0), 20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        _integrandEvaluations = 0;
+        EXPECT_NEAR(Value(c.text), c.value, 1e-7 * c.value);
+        EXPECT_LE(_integrandEvaluations, c.most);
+    }
 }
 
 // An integrand that never settles stops at the evaluation budget: the first attempt and

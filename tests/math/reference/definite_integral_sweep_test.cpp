@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_integration.h>
@@ -470,10 +471,180 @@ private:
     std::mt19937_64 random_;
 };
 
+// One drawn integral whose integrand holds the name y: its integrand at (x, y), its
+// non-integrable singular points at y, and whether it diverges at y beyond them (at an
+// infinite limit).
+struct NamedCase {
+    std::string family;
+    std::string text;
+    std::function<double(double, double)> g;
+    std::function<std::vector<double>(double)> singular = [](double) {
+        return std::vector<double>{};
+    };
+    std::function<bool(double)> tailDiverges = [](double) {
+        return false;
+    };
+    std::string lower, upper;
+    double a = 0, b = 0;
+};
+
+// The roots of x^2 + c x + d, real ones only.
+std::vector<double> QuadraticRoots(double c, double d) {
+    const double disc = c * c - 4 * d;
+    if (disc < 0) {
+        return {};
+    }
+    return {(-c - std::sqrt(disc)) / 2, (-c + std::sqrt(disc)) / 2};
+}
+
+// Draws integrals whose singular points, or whose convergence at infinity, move with y.
+class NamedGenerator {
+public:
+    explicit NamedGenerator(uint64_t seed)
+        : random_(seed) {}
+
+    NamedCase Next(int k) {
+        NamedCase c;
+        c.a = Draw(-3, 3);
+        c.b = Draw(-3, 3);
+        const int p = Pick(1, 3) * (Pick(0, 1) ? 1 : -1);
+        const int q = Pick(-2, 2);
+        switch (k % 8) {
+        case 0:
+            c.family = "moving pole";
+            c.text = std::to_string(std::abs(q) + 1) + "/(x+" + Int(p) + "*a+" + Int(q) + ")";
+            c.g = [=](double x, double y) {
+                return (std::abs(q) + 1) / (x + p * y + q);
+            };
+            c.singular = [=](double y) {
+                return std::vector<double>{-p * y - q};
+            };
+            break;
+        case 1:
+            c.family = "moving pair of poles";
+            c.text = "1/((x+" + Int(q) + ")^2+" + Int(p) + "*a)";
+            c.g = [=](double x, double y) {
+                return 1 / ((x + q) * (x + q) + p * y);
+            };
+            c.singular = [=](double y) {
+                return QuadraticRoots(2.0 * q, q * q + p * y);
+            };
+            break;
+        case 2:
+            c.family = "exponential rate";
+            c.text = "x^2*e^(" + Int(p) + "*a*x)";
+            c.g = [=](double x, double y) {
+                return x * x * std::exp(p * y * x);
+            };
+            if (Pick(0, 1) == 0) {
+                c.a = Draw(0, 2);
+                c.b = INF;
+                c.tailDiverges = [=](double y) {
+                    return p * y >= 0;
+                };
+            }
+            break;
+        case 3:
+            c.family = "logarithmic derivative";
+            c.text = "(2*x+" + Int(q) + ")/(x^2+" + Int(q) + "*x+" + Int(p) + "*a)";
+            c.g = [=](double x, double y) {
+                return (2 * x + q) / (x * x + q * x + p * y);
+            };
+            c.singular = [=](double y) {
+                return QuadraticRoots(q, p * y);
+            };
+            break;
+        case 4:
+            c.family = "arctangent";
+            c.text = "a/(x^2+" + std::to_string(p * p) + "*a^2)";
+            c.g = [=](double x, double y) {
+                return y / (x * x + p * p * y * y);
+            };
+            // At y = 0 it is 0 but at x = 0: judged elsewhere only.
+            c.singular = [](double y) {
+                return std::abs(y) < 0.05 ? std::vector<double>{0} : std::vector<double>{};
+            };
+            break;
+        case 5:
+            c.family = "power of x";
+            c.text = "x^(a+" + std::to_string(std::abs(q)) + ")";
+            c.g = [=](double x, double y) {
+                return std::pow(x, y + std::abs(q));
+            };
+            c.a = 0;
+            c.b = Draw(0.5, 3);
+            c.singular = [=](double y) {
+                return y + std::abs(q) <= -1 ? std::vector<double>{0} : std::vector<double>{};
+            };
+            break;
+        case 6:
+            c.family = "damped sine";
+            c.text = "e^(" + Int(-p) + "*a*x)*sin(x)";
+            c.g = [=](double x, double y) {
+                return std::exp(-p * y * x) * std::sin(x);
+            };
+            c.a = Draw(0, 2);
+            c.b = INF;
+            c.tailDiverges = [=](double y) {
+                return p * y <= 0;
+            };
+            break;
+        default:
+            c.family = "difference of squares";
+            c.text = "1/(x^2-" + std::to_string(p * p) + "*a^2)";
+            c.g = [=](double x, double y) {
+                return 1 / (x * x - p * p * y * y);
+            };
+            c.singular = [=](double y) {
+                return std::vector<double>{-std::abs(p * y), std::abs(p * y)};
+            };
+            break;
+        }
+        c.lower = Num(c.a);
+        c.upper = Num(c.b);
+        return c;
+    }
+
+private:
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+    double Draw(double lo, double hi) {
+        return Hundredths(std::uniform_real_distribution<double>(lo, hi)(random_));
+    }
+
+    std::mt19937_64 random_;
+};
+
 struct Tally {
     int divergent = 0, convergent = 0, unintegrable = 0;
     int wrong = 0, placeholders = 0, leftConvergent = 0, noReference = 0;
+    // Values of y judged: where the answer gave the right value, where it rightly gave none
+    // (the integral diverges there), and where it gave none though the integral converges.
+    int rightValues = 0, rightlyNone = 0, unanswered = 0, left = 0;
+    // The case that took the most CPU time (shown, never asserted: the tests may share a
+    // loaded machine).
+    double slowestSeconds = 0;
+    std::string slowest;
 };
+
+// Simplifies text as the command does, noting the CPU time it took in the tally.
+OwnedObj TimedSimplify(const std::string& text, Tally& tally,
+                       OwnedObj (*simplify)(std::string_view)) {
+    const std::clock_t start = std::clock();
+    OwnedObj result;
+    try {
+        result = simplify(text);
+    } catch (const QvError& e) {
+        // A refusal leaves the integral as it was.
+        std::cout << text << ": error " << e.code << "\n";
+        result.reset(test::ReadBound(text));
+    }
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    if (seconds > tally.slowestSeconds) {
+        tally.slowestSeconds = seconds;
+        tally.slowest = text;
+    }
+    return result;
+}
 
 class DefiniteIntegralSweep : public test::IntegrationFixture {
 protected:
@@ -523,14 +694,7 @@ protected:
     void Run(const Case& c, Tally& tally) {
         const std::string text =
             "Integral((" + c.text + ")*d*x):(" + c.lower + "):(" + c.upper + ")";
-        OwnedObj result;
-        try {
-            result = Simplified(text);
-        } catch (const QvError& e) {
-            // A refusal leaves the integral as it was.
-            std::cout << text << ": error " << e.code << "\n";
-            result.reset(test::ReadBound(text));
-        }
+        const OwnedObj result = TimedSimplify(text, tally, &Simplified);
         const std::string written = test::WriteExpr(result.get());
         if (written.find('?') != std::string::npos) {
             ++tally.placeholders;
@@ -560,8 +724,105 @@ protected:
         Judge(c, result.get(), written, tally);
     }
 
+    // Judges the answer at one value of y: the reference's value where the integral
+    // converges, no value where it diverges. Values of y that put a singular point within a
+    // hair of a limit are not judged (the reference cannot tell there).
+    void JudgeAt(const NamedCase& c, MathObj result, const std::string& written, double yv,
+                 Tally& tally) {
+        const double lo = std::min(c.a, c.b);
+        const double hi = std::max(c.a, c.b);
+        bool diverges = c.tailDiverges(yv);
+        for (const double p : c.singular(yv)) {
+            if (std::fabs(p - lo) < 0.03 || std::fabs(p - hi) < 0.03) {
+                return;
+            }
+            diverges = diverges || (p > lo && p < hi);
+        }
+        const std::optional<NumericScalar> got = test::ValueWith(result, {{a.get(), yv}});
+        const bool has = got && std::isfinite(got->re) && std::isfinite(got->im);
+        if (diverges) {
+            if (has) {
+                ++tally.wrong;
+                ADD_FAILURE() << c.text << " from " << c.lower << " to " << c.upper
+                              << " diverges at y = " << yv << " but gave " << got->re << ": "
+                              << written;
+            } else {
+                ++tally.rightlyNone;
+            }
+            return;
+        }
+        Case plain;
+        plain.g = [&](double x) {
+            return c.g(x, yv);
+        };
+        const std::optional<double> expected = ReferenceValue(plain, c.a, c.b);
+        if (!expected) {
+            ++tally.noReference;
+            return;
+        }
+        if (!has) {
+            ++tally.unanswered;
+            return;
+        }
+        const double allowed = 1e-6 * std::max(1.0, std::fabs(*expected));
+        if (std::fabs(got->re - *expected) > allowed || std::fabs(got->im) > allowed) {
+            ++tally.wrong;
+            ADD_FAILURE() << c.text << " from " << c.lower << " to " << c.upper << " gave "
+                          << written << " = " << got->re << " at y = " << yv << ", expected "
+                          << *expected;
+            return;
+        }
+        ++tally.rightValues;
+    }
+    void RunNamed(const NamedCase& c, Tally& tally) {
+        const std::string text =
+            "Integral((" + c.text + ")*d*x):(" + c.lower + "):(" + c.upper + ")";
+        const OwnedObj result = TimedSimplify(text, tally, &Simplified);
+        const std::string written = test::WriteExpr(result.get());
+        if (written.find('?') != std::string::npos) {
+            ++tally.placeholders;
+            ADD_FAILURE() << text << " gave a placeholder: " << written;
+        }
+        if (test::HoldsIntegral(result.get())) {
+            ++tally.left;
+            std::cout << "left: " << text << "\n";
+            return;
+        }
+        for (const double yv : {-2.3, -1.1, -0.45, 0.35, 0.8, 1.9}) {
+            JudgeAt(c, result.get(), written, yv, tally);
+        }
+    }
+
     OwnedObj y{test::ReadBound("y")};
+    OwnedObj a{test::ReadBound("a")};
 };
+
+// Integrals whose singular points or whose convergence move with a constant a, nothing known of
+// it: each answer is judged at values of a of both signs, beyond 1 and below it, where it
+// converges and where it diverges.
+TEST_F(DefiniteIntegralSweep, IntegralsWithANameAreRightForEveryValueOfIt) {
+    gsl_error_handler_t* previous = gsl_set_error_handler_off();
+    NamedGenerator generator(92);
+    Tally tally;
+    const int drawn = 216;
+    for (int k = 0; k < drawn; ++k) {
+        const NamedCase c = generator.Next(k);
+        SCOPED_TRACE(c.family + ": " + c.text + " from " + c.lower + " to " + c.upper);
+        RunNamed(c, tally);
+    }
+    gsl_set_error_handler(previous);
+    std::cout << "integrals with a name: " << drawn << " drawn, " << tally.left << " left; at the "
+              << "values of y, " << tally.rightValues << " right values, " << tally.rightlyNone
+              << " rightly without one, " << tally.unanswered << " convergent without one; "
+              << tally.wrong << " wrong, " << tally.placeholders << " with a placeholder, "
+              << tally.noReference << " without a reference; slowest " << tally.slowestSeconds
+              << " s CPU: " << tally.slowest << "\n";
+    EXPECT_EQ(tally.wrong, 0);
+    EXPECT_EQ(tally.placeholders, 0);
+    // The answers were judged in earnest on both sides.
+    EXPECT_GT(tally.rightValues, 300);
+    EXPECT_GT(tally.rightlyNone, 100);
+}
 
 TEST_F(DefiniteIntegralSweep, DrawnIntegralsAreRightOrLeftAndNeverHoldAPlaceholder) {
     gsl_error_handler_t* previous = gsl_set_error_handler_off();
@@ -578,7 +839,8 @@ TEST_F(DefiniteIntegralSweep, DrawnIntegralsAreRightOrLeftAndNeverHoldAPlacehold
               << " divergent, " << tally.convergent << " convergent with an antiderivative ("
               << tally.leftConvergent << " of them left), " << tally.unintegrable
               << " without one; " << tally.wrong << " wrong, " << tally.placeholders
-              << " with a placeholder, " << tally.noReference << " without a reference\n";
+              << " with a placeholder, " << tally.noReference << " without a reference; slowest "
+              << tally.slowestSeconds << " s CPU: " << tally.slowest << "\n";
     EXPECT_EQ(tally.wrong, 0);
     EXPECT_EQ(tally.placeholders, 0);
     EXPECT_LE(tally.leftConvergent * 20, tally.convergent);
