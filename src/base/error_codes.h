@@ -291,6 +291,7 @@ constexpr int32_t IsolateUndefinedPointError = 66396;
 constexpr int32_t ImproperIntegralError = 66397;
 constexpr int32_t ClipboardNoAnswerError = 66398;
 constexpr int32_t IsolateNoSolutionError = 66399;
+constexpr int32_t TableToListNeedsTableError = 66400;
 // NOLINTEND(readability-identifier-naming)
 
 // Codes below this value are not string ids: system errors show their message (SysDiskFullError

@@ -23,7 +23,7 @@ struct TableCount {
 };
 
 constexpr TableCount TABLE_COUNTS[] = {
-    {"strings", RT_String, 863}, {"items", RT_Label, 2515},         {"items by type 7", 7, 2515},
+    {"strings", RT_String, 864}, {"items", RT_Label, 2515},         {"items by type 7", 7, 2515},
     {"images", RT_MImage, 717},  {"colour images", RT_CImage, 717}, {"popups", RT_Popup, 456},
     {"menus", RT_MenuItem, 635}, {"dialogs", RT_Dialog, 229},
 };
