@@ -424,6 +424,8 @@ void MakeStatementsWorking() {
          ++s) {
         MathObj row = RowOf(CurrentSelList()[s].obj);
         if (row != nullptr && (IsStatementObj(row) || ObjType(row) == OBJ_VALUE_TABLE)) {
+            // Part of the command's change: Undo of the new graph gives the row back as it was.
+            UndoSave(ParentOf(row), IndexInParent(row));
             (void)SetStatementWorking(row, true, true);
         }
     }
@@ -442,8 +444,7 @@ MathObj MakeGraph(int32_t kind) {
         SetGraphFrame(graph, frame);
     }
     OwnedObj owned(graph);
-    // The record starts first: it also holds the pi the graph may declare.
-    UndoReset();
+    // The record the command started also holds the pi the graph may declare.
     UseBuiltInPi(graph);
     InsertRowAfterIndented(graph, Anchor());
     (void)owned.release();
@@ -546,6 +547,8 @@ int32_t NewGraph(int32_t what, int32_t kind) {
     const RolesForgotten forgotten;
     const CurrentTheoryCleared cleared;
     FlushKnowledge();
+    // The record starts before the plotted rows become working statements.
+    UndoReset();
     if (what != WHAT_IMPLICIT && kind != KIND_IMPLICIT) {
         MakeStatementsWorking();
     }
