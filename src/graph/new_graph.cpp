@@ -424,10 +424,18 @@ void MakeStatementsWorking() {
          ++s) {
         MathObj row = RowOf(CurrentSelList()[s].obj);
         if (row != nullptr && (IsStatementObj(row) || ObjType(row) == OBJ_VALUE_TABLE)) {
-            // Part of the command's change: Undo of the new graph gives the row back as it was.
             UndoSave(ParentOf(row), IndexInParent(row));
             (void)SetStatementWorking(row, true, true);
         }
+    }
+}
+
+// The command's record starts before the plotted rows (`plotted`: the selected ones) become
+// working statements, so that Undo gives them back as they were.
+void StartGraphRecord(bool plotted) {
+    UndoReset();
+    if (plotted) {
+        MakeStatementsWorking();
     }
 }
 
@@ -547,11 +555,7 @@ int32_t NewGraph(int32_t what, int32_t kind) {
     const RolesForgotten forgotten;
     const CurrentTheoryCleared cleared;
     FlushKnowledge();
-    // The record starts before the plotted rows become working statements.
-    UndoReset();
-    if (what != WHAT_IMPLICIT && kind != KIND_IMPLICIT) {
-        MakeStatementsWorking();
-    }
+    StartGraphRecord(what != WHAT_IMPLICIT && kind != KIND_IMPLICIT);
     ClearGraphCounters(what == WHAT_GRAPH);
     MathObj graph = nullptr;
     if (what != WHAT_GRAPH) {

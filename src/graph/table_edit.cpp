@@ -62,9 +62,10 @@ int32_t DisplayDigits() {
 }
 
 // While one exists, the cell being edited shows its value as stored, with nothing waiting to
-// be written back. Undo of a write-back gives the table back so: the text typed, or the cell
-// emptied, is what the step wrote, and if it came back with the old value it would be written
-// again as soon as the cell is left (an emptied cell would lose its value to "?").
+// be written back. Undo of a write-back made by a click gives the table back so: the text
+// typed, or the cell emptied, is what the click wrote, and if it came back beside the old
+// value it would be written again as soon as the cell is left (an emptied cell would lose its
+// value to "?").
 class StoredCellShown {
 public:
     explicit StoredCellShown(MathObj table)
@@ -98,18 +99,13 @@ private:
     std::string typed;
 };
 
-// Records the table for Undo as its values stand, the cell being edited showing its value.
-void NoteTableReplace(MathObj table) {
-    const StoredCellShown stored(table);
-    UndoNoteReplace(table);
-}
-
 // A click is no command, so nothing has started an Undo step for what it changes: a typed
 // value written back, or the header opened or closed, is a step of its own, which gives the
 // whole table back as it was.
 void StartTableStep(MathObj table) {
     UndoReset();
-    NoteTableReplace(table);
+    const StoredCellShown stored(table);
+    UndoNoteReplace(table);
 }
 
 bool WriteBackPending(MathObj table) {
@@ -331,7 +327,7 @@ void TableCellText(const SelRec& entry) {
             return;
         }
         // The value written back and a line appended go with this key's Undo step.
-        NoteTableReplace(table);
+        UndoNoteReplace(table);
         TableSync(table);
         const int32_t next = NextCell(table, cell);
         if (next == TABLE_NO_CELL) {

@@ -146,7 +146,7 @@ struct BadRid {
 
 constexpr BadRid BAD_RIDS[] = {
     {"index 0", 0x10000},
-    {"index past the strings", 0x10360},
+    {"index past the strings", 0x10361},
     {"type 20 has no table", 0x140001},
     {"type 22", 0x160001},
 };
