@@ -293,6 +293,7 @@ constexpr int32_t ClipboardNoAnswerError = 66398;
 constexpr int32_t IsolateNoSolutionError = 66399;
 constexpr int32_t ClipboardOwnerGoneError = 66400;
 constexpr int32_t ClipboardOwnerChangedError = 66401;
+constexpr int32_t TableToListNeedsTableError = 66402;
 // NOLINTEND(readability-identifier-naming)
 
 // Codes below this value are not string ids: system errors show their message (SysDiskFullError

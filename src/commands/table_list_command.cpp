@@ -1,9 +1,12 @@
 #include "commands/table_list_command.h"
 
+#include "base/error_codes.h"
 #include "display/invalidate.h"
+#include "math/error_obj.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
+#include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
@@ -12,11 +15,14 @@
 namespace qv {
 
 void MacListConvertTableToList() {
-    if (CurrentSelList() == nullptr || CurrentSelList()[0].obj == nullptr) {
-        return;
-    }
+    const SelRec* list = CurrentSelList();
     // The entry may be the table or any part of it, such as its heading.
-    MathObj table = GetSelProp(CurrentSelList()[0].obj);
+    const MathObj table =
+        list != nullptr && list[0].obj != nullptr ? GetSelProp(list[0].obj) : nullptr;
+    // Anything but a table has no values to list: a row of a placeholder would be no answer.
+    if (table == nullptr || ObjType(table) != OBJ_VALUE_TABLE) {
+        ThrowErrorObj(TableToListNeedsTableError, list != nullptr ? list[0].obj : nullptr);
+    }
     OwnedObj expr(TableToList(table));
     MathObj row = NewStatementObj(expr.release());
     InsertRowAfter(row, table);

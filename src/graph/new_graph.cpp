@@ -424,8 +424,18 @@ void MakeStatementsWorking() {
          ++s) {
         MathObj row = RowOf(CurrentSelList()[s].obj);
         if (row != nullptr && (IsStatementObj(row) || ObjType(row) == OBJ_VALUE_TABLE)) {
+            UndoSave(ParentOf(row), IndexInParent(row));
             (void)SetStatementWorking(row, true, true);
         }
+    }
+}
+
+// The command's record starts before the plotted rows (`plotted`: the selected ones) become
+// working statements, so that Undo gives them back as they were.
+void StartGraphRecord(bool plotted) {
+    UndoReset();
+    if (plotted) {
+        MakeStatementsWorking();
     }
 }
 
@@ -442,8 +452,7 @@ MathObj MakeGraph(int32_t kind) {
         SetGraphFrame(graph, frame);
     }
     OwnedObj owned(graph);
-    // The record starts first: it also holds the pi the graph may declare.
-    UndoReset();
+    // The record the command started also holds the pi the graph may declare.
     UseBuiltInPi(graph);
     InsertRowAfterIndented(graph, Anchor());
     (void)owned.release();
@@ -546,9 +555,7 @@ int32_t NewGraph(int32_t what, int32_t kind) {
     const RolesForgotten forgotten;
     const CurrentTheoryCleared cleared;
     FlushKnowledge();
-    if (what != WHAT_IMPLICIT && kind != KIND_IMPLICIT) {
-        MakeStatementsWorking();
-    }
+    StartGraphRecord(what != WHAT_IMPLICIT && kind != KIND_IMPLICIT);
     ClearGraphCounters(what == WHAT_GRAPH);
     MathObj graph = nullptr;
     if (what != WHAT_GRAPH) {

@@ -56,11 +56,55 @@ void ValuesChanged(MathObj table) {
     NoteObjChanged(table);
 }
 
+int32_t DisplayDigits() {
+    const int32_t digits = _curSettings != nullptr ? _curSettings->displayDigits : 0;
+    return digits > 0 ? digits : MAX_DISPLAY_DIGITS;
+}
+
+// While one exists, the cell being edited shows its value as stored, with nothing waiting to
+// be written back. Undo of a write-back made by a click gives the table back so: the text
+// typed, or the cell emptied, is what the click wrote, and if it came back beside the old
+// value it would be written again as soon as the cell is left (an emptied cell would lose its
+// value to "?").
+class StoredCellShown {
+public:
+    explicit StoredCellShown(MathObj table)
+        : table(table)
+        , editor(EditorOf(table)) {
+        const TablePayload& fields = TableFields(table);
+        if (editor == nullptr || (fields.flags & TABLE_EDIT_PENDING) == 0 ||
+            fields.selectedCell == TABLE_NO_CELL) {
+            editor = nullptr;
+            return;
+        }
+        typed = ObjText(editor);
+        SetObjText(editor, FormatRealText(TableCellValue(table, fields.selectedCell), false,
+                                          RealTextMode::DISPLAY, DisplayDigits()));
+        TableFields(table).flags &= static_cast<uint8_t>(~TABLE_EDIT_PENDING);
+    }
+    ~StoredCellShown() {
+        if (editor != nullptr) {
+            SetObjText(editor, typed);
+            TableFields(table).flags |= TABLE_EDIT_PENDING;
+        }
+    }
+    StoredCellShown(const StoredCellShown&) = delete;
+    StoredCellShown& operator=(const StoredCellShown&) = delete;
+    StoredCellShown(StoredCellShown&&) = delete;
+    StoredCellShown& operator=(StoredCellShown&&) = delete;
+
+private:
+    MathObj table;
+    MathObj editor;
+    std::string typed;
+};
+
 // A click is no command, so nothing has started an Undo step for what it changes: a typed
 // value written back, or the header opened or closed, is a step of its own, which gives the
 // whole table back as it was.
 void StartTableStep(MathObj table) {
     UndoReset();
+    const StoredCellShown stored(table);
     UndoNoteReplace(table);
 }
 
@@ -77,11 +121,6 @@ void SetEditorText(MathObj table, const std::string& text) {
     FinishReplace(editor);
     ReselectObj(editor, WholeText(editor));
     TableSync(table);
-}
-
-int32_t DisplayDigits() {
-    const int32_t digits = _curSettings != nullptr ? _curSettings->displayDigits : 0;
-    return digits > 0 ? digits : MAX_DISPLAY_DIGITS;
 }
 
 // The cell after `cell`: the header fields in turn, then the values; the last value gets a

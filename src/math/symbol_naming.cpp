@@ -8,6 +8,7 @@
 #include "base/alert.h"
 #include "base/error_stack.h"
 #include "math/declarations.h"
+#include "math/document_undo.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/questions.h"
@@ -177,6 +178,9 @@ MathObj UntypedSymbolObj(int32_t code, MathObj& declared) {
     // Where a question would have put it: a typed name of the symbol, once declared, refers
     // to this declaration too.
     declared = DeclareSpecialVar(PredefNameOf(code), code, root);
+    // Made for the command under way, and taken back with it: rows recorded after it keep
+    // their places for Undo.
+    UndoSavePropIns(declared);
     _knPending = true;
     _knNeedsRebuild = true;
     return NewVarObj(declared);
@@ -202,6 +206,7 @@ MathObj SpecialSymbolObj(int32_t code) {
     RebuildKnowledge(root);
     const std::string name = AskSymbolName(record, theory, root);
     MathObj decl = DeclareSpecialVar(name, code, root);
+    UndoSavePropIns(decl);
     return NewVarObj(decl);
 }
 

@@ -1,5 +1,7 @@
 // The menu items that send a command code to the dispatcher, one callback each.
 
+#include <initializer_list>
+
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
@@ -39,6 +41,20 @@
 #include "x11/menus.h"
 
 namespace qv {
+namespace {
+
+// The keys of one item are one command to the user: a key that failed, or whose question was
+// cancelled, ends the item, and the keys after it are not typed.
+void TypeKeysOfItem(std::initializer_list<CommandCode> codes) {
+    for (const CommandCode code : codes) {
+        DoCommand(code);
+        if (_lastCommandError != 0) {
+            return;
+        }
+    }
+}
+
+} // namespace
 
 // NOLINTBEGIN(readability-identifier-naming): the interface file names the callbacks
 #define QV_MENU_COMMAND(item, code)                                                                \
@@ -50,10 +66,7 @@ namespace qv {
 // keys' own meanings (two integral signs, a superscript holding "-1", a root over a fraction).
 #define QV_MENU_KEYS(item, ...)                                                                    \
     void item##CB(Widget w, XtPointer /*client*/, XtPointer /*call*/) {                            \
-        MenuAct(w, [] {                                                                            \
-            for (const CommandCode code : {__VA_ARGS__})                                           \
-                DoCommand(code);                                                                   \
-        });                                                                                        \
+        MenuAct(w, [] { TypeKeysOfItem({__VA_ARGS__}); });                                         \
     }
 
 QV_MENU_COMMAND(FileNewNotebook, 0x7560)

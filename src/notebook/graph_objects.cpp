@@ -23,7 +23,6 @@
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/settings.h"
-#include "notebook/undo.h"
 #include "x11/dialog.h"
 
 namespace qv {
@@ -242,14 +241,11 @@ void UseBuiltInPi(MathObj graph) {
     MathObj declared = nullptr;
     try {
         const ErrorFrame frame;
+        // A declaration made here is recorded as made: Undo of the new graph takes it back.
         pi.reset(UntypedSymbolObj(PI_CODE, declared));
     } catch (const QvError&) {
         // The naming of pi (its name meant something else) was cancelled: the name stays.
         return;
-    }
-    if (declared != nullptr && UndoStarted()) {
-        // Undoing the new graph takes back the declaration it brought in.
-        UndoSavePropIns(declared);
     }
     for (int32_t slot = AnimationSlot(graph); slot <= AnimationSlot(graph) + 1; ++slot) {
         MathObj setting = GetSubObj(graph, slot);

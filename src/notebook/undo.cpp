@@ -269,9 +269,29 @@ void ReplayRowDeleted(UndoEntry& e) {
     }
     RevealInViews(row, SEL_WHOLE);
     e.kind = UndoKind::ROW_INSERTED;
+    e.row = row;
+}
+
+// A row the command inserted may have moved down since: a name it brought in was declared
+// after it, and the declaration went in above it unrecorded. It is taken out where it now
+// stands, not whatever row came to stand at its first place (its source row, whose
+// conclusions would lose it).
+void FindInsertedRow(UndoEntry& e) {
+    const int32_t count = SubObjCount(e.parent);
+    if (e.row == nullptr ||
+        (e.index >= 0 && e.index < count && GetSubObj(e.parent, e.index) == e.row)) {
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (GetSubObj(e.parent, i) == e.row) {
+            e.index = i;
+            return;
+        }
+    }
 }
 
 void ReplayRowInserted(UndoEntry& e) {
+    FindInsertedRow(e);
     if (!PlaceExists(e, /*forInsertion=*/false)) {
         return;
     }
@@ -584,7 +604,9 @@ void DocUndoSavePropIns(MathObj row) {
         return;
     }
     if (HasRoom() && ParentOf(row) != nullptr) {
-        Record(UndoEntry{UndoKind::ROW_INSERTED, ParentOf(row), IndexInParent(row), nullptr});
+        UndoEntry entry{UndoKind::ROW_INSERTED, ParentOf(row), IndexInParent(row), nullptr};
+        entry.row = row;
+        Record(entry);
     }
 }
 

@@ -38,6 +38,9 @@ struct UndoEntry {
     MathObj saved = nullptr;
     // The rows of a run (ROWS_INSERTED, ROWS_DELETED).
     int32_t rows = 1;
+    // The row a ROW_INSERTED entry stands for, not owned: only compared with the parent's
+    // rows, to find it again when rows went in before it after it was recorded.
+    MathObj row = nullptr;
 };
 
 extern Notebook* _undoOwner;

@@ -21,6 +21,7 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "support/env_number.h"
 #include "support/temp_folder.h"
 #include "support/user_walk.h"
 #include "support/window_fixture.h"
@@ -58,14 +59,9 @@ std::string Listed(const std::vector<std::string>& steps, size_t upTo) {
     return out;
 }
 
-int64_t EnvNumber(const char* name, int64_t otherwise) {
-    const char* text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? std::atoll(text) : otherwise;
-}
-
 TEST_F(UserWalk, ASeededWalkKeepsEveryTreeSoundAndNeverHangs) {
-    const auto seed = static_cast<uint32_t>(EnvNumber("QV_WALK_SEED", CI_SEED));
-    const auto length = static_cast<int32_t>(EnvNumber("QV_WALK_STEPS", CI_STEPS));
+    const auto seed = static_cast<uint32_t>(test::EnvNumber("QV_WALK_SEED", CI_SEED));
+    const auto length = static_cast<int32_t>(test::EnvNumber("QV_WALK_STEPS", CI_STEPS));
     std::vector<std::string> steps;
     if (const char* replay = std::getenv("QV_WALK_REPLAY"); replay != nullptr) {
         std::ifstream in(replay);

@@ -21,6 +21,7 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
+#include "support/recorded_runs.h"
 #include "support/rows_text.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
@@ -155,12 +156,52 @@ TEST_F(NoEmptyRowsX11, NumberCellsWithoutAMatrixAddsNoRow) {
     }
 }
 
+// Table to List on a row that is no table (a statement, a comment) or with nothing selected:
+// an alert says a table is needed, and no row is added.
+TEST_F(NoEmptyRowsX11, TableToListWithoutATableSaysSoAndAddsNoRow) {
+    struct Case {
+        const char* what;
+        const char* fileText;
+        bool rowMarked;
+    };
+    const std::string statement = test::RowsFileText({"x+1"}, 400, 600);
+    const std::vector<Case> cases{
+        {"a marked statement", statement.c_str(), true},
+        {"a marked comment", test::COMMENT_ONLY_FILE_TEXT, true},
+        {"nothing selected", statement.c_str(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileView* view =
+            test::OpenNotebookText(folder, "list" + std::to_string(++opened) + ".pld", c.fileText);
+        ASSERT_NE(view, nullptr);
+        const std::string before = RowsText(*view->notebook);
+        if (c.rowMarked) {
+            clickMarker(view, FirstSubObjIndex(view->notebook->root));
+        } else {
+            clickBelowRows(view);
+        }
+        const test::AlertLog alerts;
+        ChooseMenu(view, {"ManipulateMenu", "MacListMenu", "MacListConvertTableToList"});
+        Settle();
+        Screenshot(std::string("no-empty-rows-table-to-list-") + (c.rowMarked ? "marked" : "none") +
+                   ".png");
+        EXPECT_EQ(RowsText(*view->notebook), before);
+        ASSERT_EQ(alerts.entries().size(), 1U);
+        EXPECT_NE(alerts.entries()[0].text.find("table"), std::string::npos)
+            << alerts.entries()[0].text;
+        closeAll();
+    }
+}
+
 // Each integral of the Insert menu on a marked row of numbers asks to name its variable;
-// Cancel on that question leaves the rows as they were, and Undo after it brings no row back.
+// Cancel on that question ends the command, the double and triple integrals' too (the
+// question is not asked again), leaves the rows as they were, and Undo after it brings no row
+// back.
 TEST_F(NoEmptyRowsX11, ACancelledIntegralOnAMarkedRowLeavesNoRow) {
-    const test::RealQuestions questions;
     for (const char* item : {"IInteg__i1", "IInteg__i2", "IInteg__i4", "IInteg__i5"}) {
         SCOPED_TRACE(item);
+        const test::RecordedQuestionRuns runs;
         FileView* view = open({"2+1"});
         ASSERT_NE(view, nullptr);
         const std::string before = RowsText(*view->notebook);
@@ -169,11 +210,12 @@ TEST_F(NoEmptyRowsX11, ACancelledIntegralOnAMarkedRowLeavesNoRow) {
             Screenshot("no-empty-rows-integral-question.png");
             test::ClickAt(test::WidgetCentre(ItemWidget(rid_ConfirmPredefNamedlgItem_2)));
         });
-        // A question asked again after the first Cancel is cancelled too.
+        // Should the question be asked again, it is cancelled too, and the test fails below.
         test::AnswerEachShowing(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2);
         ChooseMenu(view, {"InsertMenu", "IIntegMenu", item});
         Settle();
         EXPECT_TRUE(test::EndSteps()) << "the naming question did not come";
+        EXPECT_EQ(runs.ended.size(), 1U) << "questions asked: " << runs.ended.size();
         EXPECT_EQ(RowsText(*view->notebook), before);
         ChooseMenu(view, {"EditMenu", "EditUndo"});
         Settle();

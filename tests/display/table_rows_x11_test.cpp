@@ -479,8 +479,23 @@ TEST_F(TableEditsX11, AnEmptiedCellLeftHoldsTheUndefinedValue) {
     EXPECT_NE(TableValueAt(table(), 2.5).re, nearThree);
     EXPECT_DOUBLE_EQ(derived(), lookedUp());
 
+    // Undo gives the cell back as it was before it was emptied: 10 shown, nothing waiting to
+    // be written, so that leaving it again, or choosing another cell, keeps 10; Undo again
+    // empties it once more, and a third brings 10 back for good.
+    const std::vector<double> kept{1, 2, 5, 10, 17, 26};
     undo();
-    EXPECT_EQ(values(), (std::vector<double>{1, 2, 5, 10, 17, 26}));
+    EXPECT_EQ(values(), kept);
+    EXPECT_DOUBLE_EQ(derived(), 3.25);
+    EXPECT_EQ(ObjText(GetSubObj(table(), TABLE_CELL_EDITOR)), "10");
+    Screenshot("table-emptied-3-undone.png");
+    undo();
+    EXPECT_TRUE(std::isnan(values()[3])) << values()[3];
+    EXPECT_DOUBLE_EQ(derived(), lookedUp());
+    undo();
+    doubleClickCell(4);
+    clickElsewhere();
+    Screenshot("table-emptied-4-left-again.png");
+    EXPECT_EQ(values(), kept);
     EXPECT_DOUBLE_EQ(derived(), 3.25);
     EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
 }

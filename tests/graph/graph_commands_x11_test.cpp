@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@
 #include <Xm/Text.h>
 #include <Xm/Xm.h>
 
+#include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
 #include "dispatch/open_document.h"
 #include "display/disp_metrics.h"
 #include "display/draw.h"
@@ -38,6 +41,7 @@
 #include "graph/graph_geometry.h"
 #include "graph/new_graph.h"
 #include "graph/plot_coords.h"
+#include "math/declarations.h"
 #include "math/document_selection.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -354,11 +358,6 @@ TEST_F(GraphCommandsX11, AnExpressionAloneIsNotGraphed) {
     Screenshot("graph-expression-alone.png");
 }
 
-// A notebook of one comment row, "Hello".
-constexpr const char* COMMENT_ONLY = "~v356 200\n~w143 5 500 720 0 0 0 0 ~Q\n"
-                                     "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& Hello}  WW}]|[~p0\n"
-                                     "0 ~e\n";
-
 // Each 2-D graph kind chosen from the menu with a comment row selected by its marker, every
 // name the questions propose accepted on the screen: no name is declared twice, no alert
 // comes, and the graph's curve is drawn, for the log kinds as for the linear one.
@@ -367,7 +366,7 @@ TEST_F(GraphCommandsX11, EveryProposedNameTakenDeclaresEachNameOnce) {
     for (const char* item :
          {"Graph2DSemiLog", "Graph2DSemiLogX", "Graph2DLogLog", "Graph2DLinear"}) {
         SCOPED_TRACE(item);
-        FileView* view = OpenText(COMMENT_ONLY);
+        FileView* view = OpenText(test::COMMENT_ONLY_FILE_TEXT);
         ASSERT_NE(view, nullptr);
         Notebook& notebook = *view->notebook;
         const MathObj comment = FirstOfType(notebook.root, OBJ_COMMENT);
@@ -399,6 +398,62 @@ TEST_F(GraphCommandsX11, EveryProposedNameTakenDeclaresEachNameOnce) {
         }
         (void)CloseAllWindows();
         test::pumpEvents(50);
+    }
+}
+
+// In a new notebook, a product over j from 1 to m typed through Insert > Higher Operator >
+// Product, then y = x^2 typed and marked, then Graph > 2-D > Linear, every question answered
+// with its default button on the screen: the graph comes with its curve, no alert comes, and
+// no name is declared twice anywhere in the notebook.
+TEST_F(GraphCommandsX11, AGraphAfterAProductDeclaresEachNameOnce) {
+    const test::RealQuestions questions;
+    test::AnswerEachShowing(rid_DeclareNormalDialog, rid_DeclareNormaluDef);
+    test::AnswerEachShowing(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_1);
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    test::AlertLog alerts;
+    ChooseMenu(view, {"InsertMenu", "IHighOpsMenu", "IHighOps__i4"});
+    test::FocusNotebook(view);
+    Shell("xdotool key --delay 80 j Tab j Tab 1 Tab m Return y equal x asciicircum 2 Return");
+    Settle();
+    notebook.makeCurrent();
+    MathObj row = nullptr;
+    for (int32_t i = FirstProp(notebook.root); i < SubObjCount(notebook.root); ++i) {
+        const MathObj r = GetSubObj(notebook.root, i);
+        if (ObjType(r) == OBJ_STATEMENT && test::WriteExpr(StatementExpr(r)) == "y=x^2") {
+            row = r;
+        }
+    }
+    ASSERT_NE(row, nullptr) << test::DescribeRows(notebook.root);
+    GetObjBox(row);
+    test::ClickScreen(
+        test::OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                                    (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+    ASSERT_EQ(SelectionCount(), 1);
+    ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DLinear"});
+    notebook.makeCurrent();
+    Settle();
+    DrawQueued(notebook);
+    Settle();
+    (void)test::EndSteps();
+    Screenshot("graph-after-product.png");
+    for (const auto& alert : alerts.entries()) {
+        ADD_FAILURE() << "alert: " << alert.text;
+    }
+    const MathObj graph = FindGraphBelow(notebook.root);
+    ASSERT_NE(graph, nullptr) << test::DescribeRows(notebook.root);
+    EXPECT_EQ(CountOfType(graph, OBJ_CURVE), 1);
+    std::map<std::string, int32_t> declared;
+    ForEachObj(notebook.root, [&declared](MathObj o) {
+        if (ObjType(o) == OBJ_DECLARATION) {
+            ++declared[DeclName(o)];
+        }
+    });
+    for (const auto& [name, times] : declared) {
+        EXPECT_EQ(times, 1) << name << " declared " << times << " times";
     }
 }
 

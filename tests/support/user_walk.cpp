@@ -560,11 +560,7 @@ bool DoStep(const std::string& step) {
         if (!PointOf(view, pick, fx, fy, p)) {
             return false;
         }
-        // A lone click comes long after the last one; a double click's two come close.
-        _eventTime += 5000;
-        for (int32_t i = 0; i < clicks; ++i) {
-            SendButton(view, p, state, button);
-        }
+        SendClicks(view, p, state, button, clicks);
         return true;
     }
     if (verb == "drag") {
@@ -630,6 +626,22 @@ void CloseEverything() {
 }
 
 } // namespace walking
+
+void SendClicks(FileView* view, oPoint at, unsigned state, unsigned button, int32_t clicks) {
+    // A lone click comes long after the last one; a double click's two come close.
+    walking::_eventTime += 5000;
+    for (int32_t i = 0; i < clicks; ++i) {
+        walking::SendButton(view, at, state, button);
+    }
+}
+
+void SettleWalkStep() {
+    walking::Settle();
+}
+
+void SendKeyPress(FileView* view, const std::string& name, unsigned state) {
+    walking::SendKey(view, name, state);
+}
 
 std::vector<std::string> WalkSteps(uint32_t seed, int32_t count) {
     // The items are read once from a window's menu bar.

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "display/file_view.h"
+#include "framework/zone.h"
+
 namespace qv::test {
 
 // The steps of the walk of `seed`: the starting windows, then `count` actions.
@@ -41,6 +44,17 @@ struct WalkSeen {
     std::vector<std::string> alerts;
     std::vector<std::string> dialogs;
 };
+
+// `clicks` clicks of `button` close together at the notebook point `at` of the view, long after
+// the last one, handed to its drawing area as the server hands them.
+void SendClicks(FileView* view, oPoint at, unsigned state, unsigned button, int32_t clicks);
+// A press and release of the key of X key name `name` (a character on the shifted level of
+// its key typed with Shift), handed to the view's drawing area.
+void SendKeyPress(FileView* view, const std::string& name, unsigned state);
+
+// X events and idle work until nothing waits, no timer run in between, as the walk settles
+// after each step.
+void SettleWalkStep();
 
 // Abort polls a step may take before it counts as a hang (each poll is a hundred checks).
 inline constexpr int64_t STEP_POLL_BUDGET = 200000;

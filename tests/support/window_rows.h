@@ -18,6 +18,13 @@ namespace qv::test {
 [[nodiscard]] std::string RowsFileText(std::initializer_list<const char*> texts, int32_t height,
                                        int32_t width);
 
+// A notebook file of one comment row, "Hello", whose window stands at (5, 143), 500 high and
+// 720 wide.
+inline constexpr const char* COMMENT_ONLY_FILE_TEXT =
+    "~v356 200\n~w143 5 500 720 0 0 0 0 ~Q\n"
+    "]|Expr|[#b @`b___})!# b$L\" Times^: ;,& Hello}  WW}]|[~p0\n"
+    "0 ~e\n";
+
 // Writes `text` to `name` in `folder` and opens it as the user opens a file; the front view,
 // made current, or null when no window opened.
 FileView* OpenNotebookText(const TempFolder& folder, const std::string& name,

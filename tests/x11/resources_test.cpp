@@ -23,7 +23,7 @@ struct TableCount {
 };
 
 constexpr TableCount TABLE_COUNTS[] = {
-    {"strings", RT_String, 865}, {"items", RT_Label, 2515},         {"items by type 7", 7, 2515},
+    {"strings", RT_String, 866}, {"items", RT_Label, 2515},         {"items by type 7", 7, 2515},
     {"images", RT_MImage, 717},  {"colour images", RT_CImage, 717}, {"popups", RT_Popup, 456},
     {"menus", RT_MenuItem, 635}, {"dialogs", RT_Dialog, 229},
 };
@@ -146,7 +146,7 @@ struct BadRid {
 
 constexpr BadRid BAD_RIDS[] = {
     {"index 0", 0x10000},
-    {"index past the strings", 0x10362},
+    {"index past the strings", 0x10363},
     {"type 20 has no table", 0x140001},
     {"type 22", 0x160001},
 };

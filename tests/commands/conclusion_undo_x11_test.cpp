@@ -1,0 +1,83 @@
+// A conclusion made from the Manipulate menu of a real window, then Undo and Undo again with
+// Ctrl+Z: the first gives back the notebook as it was before the command, source row
+// included, the second the notebook as the command left it, conclusion, arrow and label
+// included. Keys and menus go through xdotool; screenshots go to test-output/.
+
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+// The X headers come after the test framework: their macros (None, Bool) are names to it.
+#include <X11/Intrinsic.h>
+
+#include "gen/rids.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "notebook/notebook.h"
+#include "support/dialog_steps.h"
+#include "support/new_notebook_fixture.h"
+#include "support/notebook_files.h"
+#include "support/pointer_actions.h"
+#include "support/rows_text.h"
+
+namespace qv {
+namespace {
+
+using test::ChooseMenu;
+using test::Screenshot;
+using test::Settle;
+using test::Shell;
+
+class ConclusionUndoX11 : public test::NewNotebookFixture {
+protected:
+    // The rows but the declarations.
+    static std::string Statements(Notebook& notebook) {
+        std::string rows;
+        std::istringstream lines(test::RowsText(notebook));
+        for (std::string line; std::getline(lines, line);) {
+            rows += line != std::string(1, OBJ_DECLARATION) ? line + "\n" : "";
+        }
+        return rows;
+    }
+
+    static void keys(const std::string& keys) {
+        Shell("xdotool key --delay 60 " + keys);
+        Settle();
+    }
+};
+
+// cos(x) typed, Taylor Series with the question's Expand clicked, then Ctrl+Z twice.
+TEST_F(ConclusionUndoX11, UndoAndRedoOfATaylorSeriesKeepItsSourceAndConclusion) {
+    FileView* view = _frontFileView;
+    Notebook& notebook = *view->notebook;
+    test::FocusNotebook(view);
+    keys("c o s parenleft x parenright");
+    test::WhenShown(rid_TaylorDialog, [](Widget /*dialog*/) {
+        Screenshot("conclusion-undo-1-taylor-question.png");
+        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_TaylordlgItem_19)));
+    });
+    ChooseMenu(view, {"ManipulateMenu", "MacCalMenu", "MacCalTaylor"});
+    Settle();
+    ASSERT_TRUE(test::EndSteps()) << "the Taylor question did not come";
+    notebook.makeCurrent();
+    const std::string after = test::WriteNotebookText(notebook);
+    const std::string rowsAfter = test::RowsText(notebook);
+    ASSERT_NE(rowsAfter.find("A cos(x)\nC "), std::string::npos) << rowsAfter;
+    Screenshot("conclusion-undo-2-expanded.png");
+    test::FocusNotebook(view);
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    Screenshot("conclusion-undo-3-undone.png");
+    // The declarations aside (the names typed are declared as the command begins): the
+    // typed row alone, as it was.
+    EXPECT_EQ(Statements(notebook), "A cos(x)\n");
+
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    Screenshot("conclusion-undo-4-redone.png");
+    EXPECT_EQ(test::RowsText(notebook), rowsAfter);
+    EXPECT_EQ(test::WriteNotebookText(notebook), after);
+}
+
+} // namespace
+} // namespace qv
