@@ -65,11 +65,10 @@ void InstallDispatchers(Display* display) {
     }
 }
 
-// Whether the shell's window is on the screen now.
+// Whether the shell's window is on the screen now (a round trip).
 bool Viewable(Widget shell) {
     XWindowAttributes attributes{};
-    return XtWindow(shell) != 0 &&
-           XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &attributes) != 0 &&
+    return XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &attributes) != 0 &&
            attributes.map_state == IsViewable;
 }
 
@@ -141,13 +140,21 @@ QuestionHold::~QuestionHold() {
 
 void QuestionHold::noteShell(const XEvent& event) {
     switch (event.type) {
+    case ReparentNotify:
+        framed = event.xreparent.parent != RootWindowOfScreen(XtScreen(shell));
+        return;
     case MapNotify:
         shown = true;
-        [[fallthrough]];
-    case ConfigureNotify:
+        // A window of the root is on the screen once mapped; one a window manager framed only
+        // once its frame is, which its first visibility notice tells. The server is asked
+        // nothing.
+        if (!framed) {
+            seen = true;
+            bringForward();
+        }
+        return;
     case VisibilityNotify:
-        // Under a window manager the frame around the window may come on the screen after it.
-        if (shown && !seen && Viewable(shell)) {
+        if (shown && !seen && event.xvisibility.state != VisibilityFullyObscured) {
             seen = true;
             bringForward();
         }
@@ -162,9 +169,18 @@ void QuestionHold::noteShell(const XEvent& event) {
 }
 
 void QuestionHold::bringForward() {
-    if (shell == nullptr || !seen || XtWindow(shell) == 0) {
+    // Only the question running now, while its dialog is up: a notice of an earlier map may
+    // still come for a dialog another one has taken down.
+    if (shell == nullptr || this != innermost || !shown || !XtIsManaged(dialog) ||
+        XtWindow(shell) == 0) {
         return;
     }
+    // A framed question not yet seen on the screen (its frame's visibility not told) is asked
+    // about once, when something wants it forward.
+    if (!seen && !Viewable(shell)) {
+        return;
+    }
+    seen = true;
     Display* display = XtDisplay(shell);
     XRaiseWindow(display, XtWindow(shell));
     // Reverting to the parent (the root) keeps keys going to a window should the question's

@@ -82,6 +82,8 @@ private:
     // Seen on the screen since it was mapped (under a window manager its frame comes after the
     // window): the focus can only go to a viewable window.
     bool seen = false;
+    // Put into a frame by a window manager.
+    bool framed = false;
     QuestionHold* outer = nullptr;
 };
 

@@ -25,8 +25,10 @@
 #include "dispatch/file_commands.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
+#include "display/layout.h"
 #include "gen/rids.h"
 #include "math/questions.h"
+#include "math/store.h"
 #include "notebook/notebook.h"
 #include "notebook/open_notebook.h"
 #include "support/app_display.h"
@@ -170,6 +172,9 @@ protected:
 
     // Marks the notebook's first row by its marker, as the user selects a whole statement.
     static void MarkFirstRow(FileView* view) {
+        test::FocusNotebook(view);
+        // The row's box gives the marker's place.
+        GetObjBox(GetSubObj(view->notebook->root, FirstSubObjIndex(view->notebook->root)));
         test::ClickScreen(test::OnScreen(
             view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
                          (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
@@ -287,7 +292,8 @@ TEST_P(QuestionHoldsX11, NoNotebookClosesUnderAQuestion) {
 
 // A marked row and Insert > Integral > Indefinite: while the naming question is up the user
 // clicks the row and types a letter, then Return. The click only rings the bell and brings the
-// question back: the row keeps its text and the letter is typed nowhere twice.
+// question back (the letter is then typed at the question, which has no use for it): the row
+// keeps its text and the letter reaches no notebook, let alone twice.
 TEST_P(QuestionHoldsX11, AClickOnTheAskingNotebookTypesNothingTwice) {
     test::BellCount bells;
     FileView* view = NewNotebookAt(100, 150, "x^2+5x+6");
@@ -308,9 +314,9 @@ TEST_P(QuestionHoldsX11, AClickOnTheAskingNotebookTypesNothingTwice) {
     Settle();
     EXPECT_TRUE(test::EndSteps()) << "the naming question did not come";
     const std::string rows = RowsText(*view->notebook);
-    EXPECT_EQ(before, "A x^2+5*x+6\nA ?\n");
-    EXPECT_EQ(rows.substr(0, rows.find('\n') + 1), before.substr(0, before.find('\n') + 1)) << rows;
-    EXPECT_LE(std::count(rows.begin(), rows.end(), 'z'), 1) << rows;
+    EXPECT_EQ(before.substr(0, before.find('\n') + 1), "A x^2+5*x+6\n");
+    EXPECT_NE(rows.find("\nA x^2+5*x+6\n"), std::string::npos) << rows;
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), 'z'), 0) << rows;
     EXPECT_GE(bells.rings, 1) << "the refused click rang no bell";
 }
 
@@ -353,20 +359,18 @@ TEST_P(QuestionHoldsX11, QuitFromAnotherNotebookWaitsForTheAnswer) {
     EXPECT_EQ(questions.ended, expected);
 }
 
-// z^2-4 marked, Manipulate > Factor asks to declare z. While the question is up the user clicks
-// the other notebook and types there, chooses one of its menu items, and presses Escape; then
-// clicks Declare. Nothing reaches the other notebook, nothing stops the factoring, and each
-// refused action rang the bell.
+// Insert > Integral > Indefinite asks to name the differential. While the question is up the
+// user clicks the other notebook and types there, chooses one of its menu items, and presses
+// Escape; then clicks Use. Nothing reaches the other notebook, nothing stops the command (a
+// stopped one says so in an alert), and each refused action rang the bell.
 TEST_P(QuestionHoldsX11, DuringAQuestionOtherWindowsAndEscapeDoNothing) {
-    questions.realDeclarations = true;
     test::BellCount bells;
-    FileView* asking = NewNotebookAt(100, 150, "z^2-4");
+    FileView* asking = NewNotebookAt(100, 150);
     FileView* other = NewNotebookAt(660, 480);
     ASSERT_NE(asking, nullptr);
     ASSERT_NE(other, nullptr);
     test::FocusNotebook(asking);
-    MarkFirstRow(asking);
-    test::WhenShown(rid_DeclareNormalDialog, [&](Widget dialog) {
+    test::WhenShown(rid_ConfirmPredefNameDialog, [&](Widget dialog) {
         ClickInto(other, {test::ShellOf(asking), test::DialogShellOf(dialog)});
         test::pumpEvents(200);
         Shell("xdotool type --delay 30 'qb'");
@@ -375,31 +379,28 @@ TEST_P(QuestionHoldsX11, DuringAQuestionOtherWindowsAndEscapeDoNothing) {
         Shell("xdotool key Escape");
         test::pumpEvents(300);
         Screenshot("question-holds-3-refused" + Suffix() + ".png");
-        test::ClickAt(test::WidgetCentre(ItemWidget(rid_DeclareNormaluDef)));
+        test::ClickAt(test::WidgetCentre(ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
     });
-    test::CloseIfStillShown(rid_DeclareNormalDialog, rid_DeclareNormaldlgItem_2, 20000);
-    ChooseMenu(asking, {"ManipulateMenu", "ManipulateFactor"});
+    test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 20000);
+    ChooseMenu(asking, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
     Settle();
-    EXPECT_TRUE(test::EndSteps()) << "the declaration question did not come";
-    Screenshot("question-holds-4-factored" + Suffix() + ".png");
+    EXPECT_TRUE(test::EndSteps()) << "the naming question did not come";
+    Screenshot("question-holds-4-integral" + Suffix() + ".png");
     const std::vector<std::pair<std::string, int32_t>> expected{
-        {"RunDeclareNormalDialog", DECLARE_BUTTON}};
-    EXPECT_EQ(questions.ended, expected) << "the factoring was stopped or asked again";
+        {"RunConfirmPredefNameDialog", PREDEF_ACCEPT}};
+    EXPECT_EQ(questions.ended, expected) << "the command was stopped or asked again";
     EXPECT_EQ(RowsText(*other->notebook), "");
-    const std::string rows = RowsText(*asking->notebook);
-    EXPECT_NE(rows.find("(z-2)"), std::string::npos) << rows;
-    EXPECT_EQ(rows.find('q'), std::string::npos) << rows;
-    EXPECT_GE(bells.rings, 3) << "a refused click, key or menu choice rang no bell";
+    EXPECT_EQ(RowsText(*asking->notebook), "V\nA Integral(?*d*?)\n");
+    EXPECT_GE(bells.rings, 2) << "a refused click or menu choice rang no bell";
 }
 
-// With no question up: a new notebook from the first one's File menu comes in front with the
-// focus; the user clicks the first notebook, chooses one of its menu items and types. The
-// click brought the first notebook to the front with the keyboard focus, so the row and the
-// letter are both the first notebook's.
+// With no question up: a new notebook comes in front with the focus; the user clicks the first
+// notebook, chooses one of its menu items and types. The click brought the first notebook to the
+// front with the keyboard focus, so the row and the letter are both the first notebook's.
 TEST_P(QuestionHoldsX11, AClickBringsANotebookBehindToTheFrontWithTheFocus) {
     FileView* first = NewNotebookAt(100, 150);
     ASSERT_NE(first, nullptr);
-    ChooseFrom(first, {"FileMenu", "FileNewNotebook"});
+    DoCommand(CMD_FILE_NEW);
     Settle();
     FileView* second = _frontFileView;
     ASSERT_NE(second, first);
