@@ -397,7 +397,9 @@ TEST_P(QuestionHoldsX11, DuringAQuestionOtherWindowsAndEscapeDoNothing) {
 // With no question up: a new notebook comes in front with the focus; the user clicks the first
 // notebook, chooses one of its menu items and types. The click brought the first notebook to the
 // front with the keyboard focus, so the row and the letter are both the first notebook's.
-TEST_P(QuestionHoldsX11, AClickBringsANotebookBehindToTheFrontWithTheFocus) {
+// Without a window manager (with one, the manager does this itself).
+using QuestionHoldsBareX11 = QuestionHoldsX11;
+TEST_P(QuestionHoldsBareX11, AClickBringsANotebookBehindToTheFrontWithTheFocus) {
     FileView* first = NewNotebookAt(100, 150);
     ASSERT_NE(first, nullptr);
     DoCommand(CMD_FILE_NEW);
@@ -453,6 +455,10 @@ TEST_P(QuestionHoldsX11, DuringSaveChangesTheOtherNotebookIsLeftAlone) {
     EXPECT_GE(bells.rings, 3) << "a refused click, key or menu choice rang no bell";
 }
 
+INSTANTIATE_TEST_SUITE_P(Bare, QuestionHoldsBareX11, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>& /*managed*/) {
+                             return std::string("Bare");
+                         });
 INSTANTIATE_TEST_SUITE_P(Managers, QuestionHoldsX11, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& managed) {
                              return managed.param ? std::string("Openbox") : std::string("Bare");

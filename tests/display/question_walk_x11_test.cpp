@@ -539,8 +539,11 @@ public:
         if (runner.starts_with("RunDeclare")) {
             return 0;
         }
+        // An alert is a fault of the walk: it is noted and not shown, so that no alert nobody
+        // answers holds the walk up.
         if (runner == "RunxErrorDialog" || runner == "RunxInfoDialog") {
             alerts.emplace_back(runner);
+            return 1;
         }
         return real(record);
     }
