@@ -9,13 +9,15 @@
 //
 // Prints the medians over the rounds, in ms from the click on the menu item: to the question's
 // map (its MapNotify handled) and to its first expose handled (drawn), the X requests sent in
-// between, the modal turns before the question was drawn, and the key presses the notebook
+// between, the round trips to the server until it was drawn (requests that waited for their
+// reply), the modal turns before the question was drawn, and the key presses the notebook
 // window behind the question took while it ran (typed-ahead keys that reached it). Needs an X
 // display (run it under xvfb-run) and the XTEST extension.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <dlfcn.h>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -26,6 +28,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <Xm/Xm.h>
@@ -122,6 +125,23 @@ Widget MenuItem(FileView* view, const char* name) {
     return bar != nullptr ? XtNameToWidget(bar, (std::string("*") + name).c_str()) : nullptr;
 }
 
+// Every request that waits for its reply goes through Xlib's _XReply: the benchmark's own
+// definition counts them and hands each on to Xlib's.
+long _roundTrips = 0;
+
+} // namespace
+} // namespace qv
+
+extern "C" Status _XReply(Display* display, xReply* reply, int extra, Bool discard) {
+    using Real = Status (*)(Display*, xReply*, int, Bool);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_XReply"));
+    ++qv::_roundTrips;
+    return real(display, reply, extra, discard);
+}
+
+namespace qv {
+namespace {
+
 // What one round saw of the first question.
 struct Sighting {
     Clock::time_point clicked;
@@ -129,6 +149,8 @@ struct Sighting {
     Clock::time_point drawn;
     unsigned long requestsAtClick = 0;
     unsigned long requestsAtMap = 0;
+    long roundTripsAtClick = 0;
+    long roundTripsAtDrawn = 0;
     int32_t turnsBeforeDrawn = 0;
     // Keys the notebook window behind the question took while the question ran.
     int32_t keysBehind = 0;
@@ -157,6 +179,7 @@ void MappedEH(Widget /*w*/, XtPointer /*client*/, XEvent* event, Boolean* /*go_o
 void ExposedEH(Widget /*w*/, XtPointer /*client*/, XEvent* event, Boolean* /*go_on*/) {
     if (event->type == Expose && _sighting != nullptr && _sighting->drawn == Clock::time_point{}) {
         _sighting->drawn = Clock::now();
+        _sighting->roundTripsAtDrawn = _roundTrips;
         _sighting->turnsBeforeDrawn = _turns;
     }
 }
@@ -250,6 +273,7 @@ Sighting Round(Path path, bool typeAhead) {
     questions.watching = &seen;
     questions.typeAhead = typeAhead;
     seen.requestsAtClick = XNextRequest(TheDisplay());
+    seen.roundTripsAtClick = _roundTrips;
     seen.clicked = Clock::now();
     SendClick(MenuItem(view, menu.back()));
     Pump(SETTLE_MS);
@@ -286,6 +310,7 @@ void Measure(benchmark::State& state, Path path, bool typeAhead) {
         std::vector<double> toMap;
         std::vector<double> toDrawn;
         std::vector<double> requests;
+        std::vector<double> roundTrips;
         std::vector<double> turns;
         std::vector<double> keys;
         int32_t lost = 0;
@@ -298,12 +323,15 @@ void Measure(benchmark::State& state, Path path, bool typeAhead) {
             toMap.push_back(Ms(seen.mapped - seen.clicked));
             toDrawn.push_back(Ms(seen.drawn - seen.clicked));
             requests.push_back(static_cast<double>(seen.requestsAtMap - seen.requestsAtClick));
+            roundTrips.push_back(
+                static_cast<double>(seen.roundTripsAtDrawn - seen.roundTripsAtClick));
             turns.push_back(seen.turnsBeforeDrawn);
             keys.push_back(seen.keysBehind);
         }
         state.counters["ms_to_map"] = Median(toMap);
         state.counters["ms_to_drawn"] = Median(toDrawn);
         state.counters["requests_to_map"] = Median(requests);
+        state.counters["round_trips_to_drawn"] = Median(roundTrips);
         state.counters["turns_to_drawn"] = Median(turns);
         state.counters["keys_to_notebook"] = Median(keys);
         state.counters["not_shown"] = lost;

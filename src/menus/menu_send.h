@@ -7,7 +7,6 @@
 #include "base/command_codes.h"
 #include "base/trampoline.h"
 #include "dispatch/dispatch.h"
-#include "notebook/undo.h"
 #include "x11/menu_window.h"
 
 struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
@@ -15,18 +14,13 @@ struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
 namespace qv {
 
 // Runs `body` inside the trampoline (no exception crosses the toolkit) for the window whose
-// menu bar `item` belongs to.
+// menu bar `item` belongs to; nothing runs while a question is up.
 template <class Body>
 void MenuAct(_WidgetRec* item, Body&& body) {
     xTrampoline([item, &body] {
-        const MenuWindowScope scope(item);
-        if (!scope.borrowed()) {
+        if (xMenuChoiceMayAct(item)) {
             std::forward<Body>(body)();
-            return;
         }
-        // The asking command is still in progress, recording its changes for Undo.
-        const SeparateUndoRecord separate;
-        std::forward<Body>(body)();
     });
 }
 

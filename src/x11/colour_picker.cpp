@@ -11,6 +11,7 @@
 #include "x11/app_context.h"
 #include "x11/colour_manager.h"
 #include "x11/graphics.h"
+#include "x11/question_hold.h"
 #include "x11/resources.h"
 #include "x11/window_port.h"
 
@@ -125,9 +126,13 @@ bool xPickColor(const char* /*prompt*/, oColor& colour) {
     if (dialog == nullptr) {
         return false;
     }
+    xMakeQuestionModal(dialog);
     XtManageChild(dialog);
-    while (XtIsManaged(dialog)) {
-        XtAppProcessEvent(xAppContext(), XtIMAll);
+    {
+        const QuestionHold hold(dialog);
+        while (XtIsManaged(dialog)) {
+            XtAppProcessEvent(xAppContext(), XtIMAll);
+        }
     }
     XtDestroyWidget(dialog);
     picker.widgets.fill(nullptr);

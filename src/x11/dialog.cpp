@@ -25,10 +25,9 @@
 #include "x11/colour_manager.h"
 #include "x11/dialog_placement.h"
 #include "x11/graphics.h"
-#include "x11/question_focus.h"
+#include "x11/question_hold.h"
 #include "x11/resources.h"
 #include "x11/splash.h"
-#include "x11/typed_ahead_keys.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -251,6 +250,9 @@ Widget xOpenDialog(int32_t rid) {
         XtVaSetValues(XtParent(fetched), XmNdeleteResponse, XmUNMAP, nullptr);
         xCentreWhenShown(fetched);
     }
+    // Every question holds the whole program while it runs: the toolkit then dispatches no
+    // press or key outside it, whichever loop reads them.
+    xMakeQuestionModal(static_cast<Widget>(record->internal));
     auto* dialog = static_cast<Widget>(record->internal);
     if (!XtIsManaged(dialog)) {
         XtManageChild(dialog);
@@ -290,8 +292,7 @@ int32_t xModalDialog(Widget dialog) {
     _dialogResult = DIALOG_RUNNING;
     seam<ModalDialogStart>().stopMotion();
     const ModalRunScope run(dialog);
-    const QuestionFocus focus(dialog);
-    const TypedAheadKeys keys(dialog);
+    const QuestionHold hold(dialog);
     while (run.showing() && _dialogResult == DIALOG_RUNNING) {
         modalIdle();
         XEvent event{};

@@ -15,6 +15,7 @@
 #include "x11/dialog_placement.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
+#include "x11/question_hold.h"
 #include "x11/runner_seam.h"
 #include "x11/window_port.h"
 
@@ -146,8 +147,8 @@ std::string runFileDialog(const char* title, const std::string& pattern, bool as
     XtUnmanageChild(XmFileSelectionBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
     const CompoundString titleText(title);
     const CompoundString patternText(pattern.c_str());
-    XtVaSetValues(dialog, XmNdialogTitle, titleText.get(), XmNpattern, patternText.get(),
-                  XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
+    XtVaSetValues(dialog, XmNdialogTitle, titleText.get(), XmNpattern, patternText.get(), nullptr);
+    xMakeQuestionModal(dialog);
     // The box's own preferred size is narrow enough to cut folder names.
     XtVaSetValues(dialog, XmNresizePolicy, XmRESIZE_GROW, XmNwidth,
                   static_cast<Dimension>(FILE_DIALOG_MIN_WIDTH), XmNheight,
@@ -164,8 +165,11 @@ std::string runFileDialog(const char* title, const std::string& pattern, bool as
     state.askReplace = askReplace;
     state.running = true;
     XtManageChild(dialog);
-    while (XtIsManaged(dialog)) {
-        XtAppProcessEvent(xAppContext(), XtIMAll);
+    {
+        const QuestionHold hold(dialog);
+        while (XtIsManaged(dialog)) {
+            XtAppProcessEvent(xAppContext(), XtIMAll);
+        }
     }
     state.running = false;
     state.askReplace = false;

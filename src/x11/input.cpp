@@ -19,9 +19,8 @@
 #include "x11/double_click.h"
 #include "x11/graphics.h"
 #include "x11/key_codes.h"
-#include "x11/menus.h"
 #include "x11/port_base.h"
-#include "x11/question_focus.h"
+#include "x11/question_hold.h"
 #include "x11/scroll_pane.h"
 #include "x11/window.h"
 #include "x11/window_port.h"
@@ -149,30 +148,13 @@ void resizedArea(Widget widget, XtPointer client) {
     port->resized(w, h);
 }
 
-// Whether the user is choosing from a menu of the port's window.
-bool menuPostedIn(InternalWindowPort* port) {
-    oWindow* window = port != nullptr ? port->window() : nullptr;
-    const auto* menus = window != nullptr ? static_cast<WindowMenus*>(window->menuBar) : nullptr;
-    return menus != nullptr && xMenuBarPosted(menus->menuBar);
-}
-
-// Sends the focus back to the running dialog.
-void refocusDialog() {
-    if (xoCurrentDialog != nullptr) {
-        (void)xFocusQuestion(XtParent(xoCurrentDialog));
-    }
-    _focusPort = nullptr;
-}
-
 void focused(XtPointer client) {
-    if (_inModalDialog) {
-        // A menu posted from the window takes the focus for its keys: the user is choosing
-        // from the menu, which runs beside the question, and the question raised over the
-        // open menu would hide the items it covers and take the clicks meant for them. The
-        // focus comes back to the question once the menu is down.
-        if (!menuPostedIn(windowPort(client))) {
-            refocusDialog();
+    // While a question runs, the focus goes back to it: nothing else takes input then.
+    if (_inModalDialog || xQuestionHolds()) {
+        if (QuestionHold::innermost != nullptr) {
+            QuestionHold::innermost->bringForward();
         }
+        _focusPort = nullptr;
         return;
     }
     _focusJustArrived = 1;
@@ -270,6 +252,11 @@ void windowClosed(XtPointer client) {
         return;
     }
     if (port->shell == xTopShell) {
+        return;
+    }
+    // While a question runs, closing any notebook ends the question as cancelled and keeps the
+    // window: the command asking may be that notebook's own.
+    if (xCancelQuestion()) {
         return;
     }
     if (_inModalDialog) {

@@ -3,9 +3,8 @@
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
 
-#include "base/assert_log.h"
-#include "x11/dialog.h"
 #include "x11/port_base.h"
+#include "x11/question_hold.h"
 #include "x11/window.h"
 #include "x11/window_port.h"
 
@@ -34,34 +33,20 @@ InternalWindowPort* xWindowPortOfWidget(Widget widget) {
     return found;
 }
 
-MenuWindowScope::MenuWindowScope(Widget item) {
+bool xMenuChoiceMayAct(Widget item) {
+    if (xRefuseDuringQuestion()) {
+        return false;
+    }
     InternalWindowPort* port = xWindowPortOfWidget(item);
     oWindow* window = port != nullptr ? port->window() : nullptr;
-    if (window == nullptr || window == _frontWindow || window->ready == 0 || window->isFloater()) {
-        return;
+    if (window == nullptr || window->ready == 0 || window->isFloater()) {
+        return true;
     }
-    if (!_inModalDialog) {
+    if (window != _frontWindow || port != _focusPort) {
         window->focus();
         window->activate();
-        return;
     }
-    restore = _frontWindow != nullptr ? _frontWindow->port() : nullptr;
-    window->activate();
-}
-
-MenuWindowScope::~MenuWindowScope() {
-    // The command may have closed the asking window (Quit) or the one it ran in.
-    if (restore == nullptr || !xIsLivePort(static_cast<InternalPortBase*>(restore))) {
-        return;
-    }
-    try {
-        oWindow* window = restore->window();
-        if (window != nullptr && window != _frontWindow) {
-            window->activate();
-        }
-    } catch (...) {
-        xAssertFailed(__FILE__, __LINE__, "MenuWindowScope restore");
-    }
+    return true;
 }
 
 } // namespace qv

@@ -152,18 +152,6 @@ void forgetBarCB(Widget /*bar*/, XtPointer client, XtPointer /*call*/) noexcept 
     }
 }
 
-// Whether the pulldown is on the screen. A pulldown stays managed once it was first posted
-// and only its menu shell is taken down, so being managed says nothing: only a mapped
-// pulldown in a mapped shell is shown.
-bool PulldownShown(Widget pulldown) {
-    if (pulldown == nullptr || !XtIsManaged(pulldown) || XtWindow(pulldown) == 0) {
-        return false;
-    }
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(XtDisplay(pulldown), XtWindow(pulldown), &attributes) != 0 &&
-           attributes.map_state == IsViewable;
-}
-
 } // namespace
 
 WindowMenus::~WindowMenus() {
@@ -215,27 +203,6 @@ void xFetchMenuBarPulldowns(void* bar) {
             XtVaSetValues(cascade, XmNsubMenuId, pulldown, nullptr);
         }
     }
-}
-
-bool xMenuBarPosted(void* bar) {
-    auto* menuBar = static_cast<Widget>(bar);
-    if (menuBar == nullptr) {
-        return false;
-    }
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    XtVaGetValues(menuBar, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    for (Cardinal i = 0; i < count; ++i) {
-        if (!XmIsCascadeButton(children[i])) {
-            continue;
-        }
-        Widget pulldown = nullptr;
-        XtVaGetValues(children[i], XmNsubMenuId, &pulldown, nullptr);
-        if (PulldownShown(pulldown)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void xMakeWindowPulldowns(WindowMenus& menus) {

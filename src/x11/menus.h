@@ -62,8 +62,6 @@ public:
 // Fetches the pulldown of every cascade of `bar` that has none yet, named after the cascade
 // with "_pd", and hangs it on its cascade.
 void xFetchMenuBarPulldowns(void* bar);
-// Whether one of the bar's pulldowns is posted: the user is choosing from the bar's menus.
-[[nodiscard]] bool xMenuBarPosted(void* bar);
 // Makes the pulldowns of a window's menus, once: their items, what waited for them, and the
 // window's copy of their records.
 void xMakeWindowPulldowns(WindowMenus& menus);

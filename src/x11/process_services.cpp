@@ -14,6 +14,7 @@
 
 #include "x11/graphics.h"
 #include "x11/press_watch.h"
+#include "x11/question_hold.h"
 
 namespace qv {
 namespace {
@@ -53,17 +54,28 @@ EscapeKeys ReadEscapeKeys(Display* display) {
     return keys;
 }
 
-Bool IsEscapePress(Display* /*display*/, XEvent* event, XPointer keys) noexcept {
+// What the queue is searched for: an Escape press, and while a question runs only one aimed
+// outside it (one aimed at the question is the question's own key).
+struct EscapeSearch {
+    EscapeKeys keys;
+    bool questionHolds = false;
+};
+
+Bool IsEscapePress(Display* /*display*/, XEvent* event, XPointer search) noexcept {
     if (event->type != KeyPress) {
         return False;
     }
-    const auto& escape = *reinterpret_cast<const EscapeKeys*>(keys);
+    const auto& wanted = *reinterpret_cast<const EscapeSearch*>(search);
     const size_t code = event->xkey.keycode;
     if (code >= static_cast<size_t>(KEY_CODE_LIMIT)) {
         return False;
     }
     const bool shift = (event->xkey.state & (ShiftMask | LockMask)) != 0;
-    return (shift ? escape.shifted[code] : escape.plain[code]) ? True : False;
+    if (!(shift ? wanted.keys.shifted[code] : wanted.keys.plain[code])) {
+        return False;
+    }
+    // Finding the window's widget asks the server nothing.
+    return wanted.questionHolds && xAimedAtQuestion(*event) ? False : True;
 }
 
 // Key presses come from the display's queue; without a display there are none. The queue is
@@ -80,14 +92,20 @@ public:
         // Every queued press is looked at, not only the first: a key typed before Escape (a
         // letter, Shift, a key repeating) must not hide it. Only the Escape leaves the queue;
         // the other events keep their order.
-        EscapeKeys keys = ReadEscapeKeys(display);
+        EscapeSearch search{ReadEscapeKeys(display), xQuestionHolds()};
         XEvent event{};
-        if (XCheckIfEvent(display, &event, IsEscapePress, reinterpret_cast<XPointer>(&keys)) == 0) {
-            NotePressQueued(PressKind::ESCAPE, false);
-            XFlush(display);
-            return std::nullopt;
+        while (XCheckIfEvent(display, &event, IsEscapePress, reinterpret_cast<XPointer>(&search)) !=
+               0) {
+            // While a question runs an Escape aimed elsewhere is refused, as every key is
+            // then: it stops nothing, now or once the question is answered.
+            if (!search.questionHolds) {
+                return true;
+            }
+            (void)xRefuseDuringQuestion();
         }
-        return true;
+        NotePressQueued(PressKind::ESCAPE, false);
+        XFlush(display);
+        return std::nullopt;
     }
 
     bool pressPending() override {
@@ -101,14 +119,18 @@ public:
         }
         CountPressQueueWalk();
         XEvent event{};
-        if (XCheckMaskEvent(display, KeyPressMask | ButtonPressMask, &event) == 0) {
-            NotePressQueued(PressKind::KEY, false);
-            NotePressQueued(PressKind::BUTTON, false);
-            NotePressQueued(PressKind::ESCAPE, false);
-            return false;
+        while (XCheckMaskEvent(display, KeyPressMask | ButtonPressMask, &event) != 0) {
+            // While a question runs, a press aimed elsewhere is held or refused here as the
+            // dispatcher would: it is no reason to stop.
+            if (!xQuestionTakes(event)) {
+                XPutBackEvent(display, &event);
+                return true;
+            }
         }
-        XPutBackEvent(display, &event);
-        return true;
+        NotePressQueued(PressKind::KEY, false);
+        NotePressQueued(PressKind::BUTTON, false);
+        NotePressQueued(PressKind::ESCAPE, false);
+        return false;
     }
 };
 

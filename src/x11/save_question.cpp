@@ -14,9 +14,8 @@
 #include "x11/dialog.h"
 #include "x11/dialog_placement.h"
 #include "x11/graphics.h"
-#include "x11/question_focus.h"
+#include "x11/question_hold.h"
 #include "x11/runner_seam.h"
-#include "x11/typed_ahead_keys.h"
 #include "x11/window_port.h"
 
 namespace qv {
@@ -70,8 +69,7 @@ void xSaveCancelCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noex
 void AskUntilAnswered(Widget dialog) {
     const ScopedValue<bool> modal(_inModalDialog, true);
     const ScopedValue<Widget> current(xoCurrentDialog, dialog);
-    const QuestionFocus focus(dialog);
-    const TypedAheadKeys keys(dialog);
+    const QuestionHold hold(dialog);
     while (!_answered && XtIsManaged(dialog)) {
         XtAppProcessEvent(xAppContext(), XtIMAll);
     }
@@ -82,6 +80,7 @@ SaveAnswer RunUntilAnswered(Widget dialog) {
     xCentreWhenShown(dialog);
     _answered = false;
     _pendingAnswer = SaveAnswer::CANCEL;
+    xMakeQuestionModal(dialog);
     XtManageChild(dialog);
     AskUntilAnswered(dialog);
     XtDestroyWidget(XtParent(dialog));
@@ -114,7 +113,7 @@ int32_t RunQuestion(void* data) {
     XtVaSetValues(dialog, XmNmessageString, text.get(), XmNdialogTitle, title.get(),
                   XmNokLabelString, save.get(), XmNhelpLabelString, dontSave.get(),
                   XmNcancelLabelString, cancel.get(), XmNdefaultButtonType, XmDIALOG_OK_BUTTON,
-                  XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
+                  nullptr);
     XtAddCallback(dialog, XmNokCallback, xSaveOkCB, nullptr);
     XtAddCallback(dialog, XmNhelpCallback, xSaveHelpCB, nullptr);
     XtAddCallback(dialog, XmNcancelCallback, xSaveCancelCB, nullptr);
@@ -138,7 +137,7 @@ int32_t RunRevertQuestion(void* /*record*/) {
     const XmText no(xGetResString(rid_NoString));
     XtVaSetValues(dialog, XmNmessageString, text.get(), XmNdialogTitle, title.get(),
                   XmNokLabelString, yes.get(), XmNcancelLabelString, no.get(), XmNdefaultButtonType,
-                  XmDIALOG_CANCEL_BUTTON, XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
+                  XmDIALOG_CANCEL_BUTTON, nullptr);
     XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
     XtAddCallback(dialog, XmNokCallback, xSaveOkCB, nullptr);
     XtAddCallback(dialog, XmNcancelCallback, xSaveCancelCB, nullptr);

@@ -11,6 +11,7 @@
 #include "x11/embedded_window.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
+#include "x11/question_hold.h"
 #include "x11/window_order.h"
 #include "x11/window_port.h"
 
@@ -97,7 +98,9 @@ void oWindow::windowReady() {
 }
 
 void oWindow::focus() {
-    if (_frontWindow == this) {
+    // The front window need not have the focus: without a window manager it stays with the
+    // window the user last gave it to.
+    if (_frontWindow == this && _focusPort != nullptr && _focusPort == port()) {
         return;
     }
     if (InternalWindowPort* half = port()) {
@@ -151,6 +154,11 @@ bool oWindow::intersectsZone(const oZone* zone) {
 }
 
 int32_t oWindow::close() {
+    // A command of this window may be suspended below the question, and would go on with the
+    // window freed: the close is refused (the bell rings) until the question is answered.
+    if (xRefuseDuringQuestion()) {
+        return 0;
+    }
     const int32_t answer = closeQuery() ? 1 : 0;
     if (answer == 1) {
         deactivate();

@@ -5,10 +5,9 @@
 #include <X11/Intrinsic.h>
 
 #include "x11/app_context.h"
-#include "x11/dialog.h"
 #include "x11/graphics.h"
 #include "x11/port_base.h"
-#include "x11/question_focus.h"
+#include "x11/question_hold.h"
 #include "x11/window.h"
 #include "x11/window_port.h"
 
@@ -96,13 +95,11 @@ void xFrontAfterClose() {
     if (top == nullptr) {
         return;
     }
-    if (!_inModalDialog) {
+    // Nothing closes while a question runs; should it still, the question keeps the focus.
+    if (!xQuestionHolds()) {
         top->focus();
     }
     top->activate();
-    if (_inModalDialog && xoCurrentDialog != nullptr) {
-        (void)xFocusQuestion(XtParent(xoCurrentDialog));
-    }
 }
 
 } // namespace qv

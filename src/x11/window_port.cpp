@@ -146,7 +146,16 @@ bool InternalWindowPort::isFloater() const {
 
 void InternalWindowPort::click(int32_t x, int32_t y) {
     oWindow* owner = window();
-    if (owner == nullptr || owner->ready == 0 || (_frontWindow != owner && !owner->isFloater())) {
+    if (owner == nullptr || owner->ready == 0) {
+        return;
+    }
+    // A click in a notebook behind the front one brings it to the front with the focus, as a
+    // window manager does before the click arrives; like a click that raised a window, it does
+    // nothing inside. Without a window manager nobody else would, and keys went on to the
+    // window that had the focus.
+    if (_frontWindow != owner && !owner->isFloater()) {
+        owner->focus();
+        owner->activate();
         return;
     }
     const oPoint point{x, y};

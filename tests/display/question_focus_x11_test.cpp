@@ -1,7 +1,7 @@
 // A question and the keyboard focus among several notebook windows, with a window manager
 // that moves the focus and raises the window clicked, and without one: the question stays in
-// front with the focus while it runs, letters typed at a question of buttons go to the
-// notebook it was asked for, and a closed window leaves the focus with the notebook now in
+// front with the focus while it runs, letters typed at a question of buttons reach no notebook,
+// and a closed window leaves the focus with the notebook now in
 // front.
 
 #include <functional>
@@ -135,10 +135,10 @@ TEST_P(QuestionFocusX11, AQuestionStaysInFrontWithTheFocusWhenAnotherNotebookIsC
     EXPECT_EQ(RowsText(*first->notebook), "V\nA Integral(?*d*?)\n");
 }
 
-// The user types the integrand as soon as the menu choice is made; the naming question comes
-// up within moments and (with a manager) takes the focus, so the letters are typed at it. It
-// has no use for them: they fill the integral once the question is answered, in their order.
-TEST_P(QuestionFocusX11, LettersTypedAtAQuestionOfButtonsFillTheNotebookAfterIt) {
+// Letters typed at a question of buttons once it is on the screen (with a manager it takes the
+// focus, without one the program gives it) are the question's, which has no use for them: they
+// reach no notebook, now or after the answer. (Letters typed before it showed do.)
+TEST_P(QuestionFocusX11, LettersTypedAtAQuestionOfButtonsReachNoNotebook) {
     FileView* view = NewNotebookAt(100, 150);
     ASSERT_NE(view, nullptr);
     test::FocusNotebook(view);
@@ -161,7 +161,7 @@ TEST_P(QuestionFocusX11, LettersTypedAtAQuestionOfButtonsFillTheNotebookAfterIt)
     const std::vector<std::pair<std::string, int32_t>> expected{
         {"RunConfirmPredefNameDialog", PREDEF_ACCEPT}};
     EXPECT_EQ(questions.ended, expected);
-    EXPECT_EQ(RowsText(*view->notebook), "V\nA Integral(x*e^2*d*?)\n");
+    EXPECT_EQ(RowsText(*view->notebook), "V\nA Integral(?*d*?)\n");
 }
 
 // Closing the window in front hands the keyboard to the notebook now in front: what the user

@@ -1,17 +1,27 @@
 // A seeded walk over two or three notebook windows and their questions: a notebook asks a
-// question, and while it is up the user types at the other windows, clicks them, chooses
-// their menu items and closes them; at other times the user makes and closes notebooks and
-// starts to quit. After every step: each notebook holds exactly the letters typed at it (none
-// lost, doubled or gone to another window), a question that is up is above every notebook
-// with the focus, and a notebook no step aimed at has the rows it had.
+// question, and while it is up the user types at the windows, clicks them, chooses their menu
+// items, chooses Close and Quit, closes windows through the window manager and presses Escape;
+// at other times the user makes and closes notebooks and starts to quit. While a question is up
+// it is the only thing taking input: nothing the user aims at a notebook reaches any, a window
+// closed through the window manager cancels the question and stays, and Escape stops nothing.
+// After every step: each notebook holds exactly the letters typed at it while no question was
+// up (none lost, doubled or gone to another window), a question that is up is above every
+// notebook with the focus, every notebook is still open, and a notebook no step aimed at has
+// the rows it had. No alert comes (a stopped command would say so).
+//
+// The seeds: QV_WALK_SEEDS ("1-50", or a list "3,11") when set, as bench/question_walk.sh runs
+// every seed from 1 to 50; otherwise three fixed ones.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +63,6 @@ struct Book {
     std::string letters;
     // Letters typed at it, each counted.
     std::map<char, int> typed;
-    // Letters typed while a question was up, still waiting for it.
-    bool waiting = false;
     std::string rows;
 };
 
@@ -69,10 +77,12 @@ const std::vector<std::vector<const char*>> ROW_ITEMS{
 // question's own loop), so that a quit the walk starts never ends the program.
 struct SaveChangesCanceller {
     XtIntervalId timer = 0;
+    int shown = 0;
 
     static void Tick(XtPointer client, XtIntervalId* /*id*/) {
         auto* self = static_cast<SaveChangesCanceller*>(client);
         if (Widget dialog = test::SaveChangesQuestion()) {
+            ++self->shown;
             if (Widget cancel = XtNameToWidget(dialog, "Cancel")) {
                 XtCallCallbacks(cancel, XmNactivateCallback, nullptr);
             }
@@ -121,7 +131,14 @@ private:
     // The question up and the notebook that asked it.
     Widget question = nullptr;
     Book* asking = nullptr;
+    // The question was ended from outside (a window closed through the window manager).
+    bool cancelled = false;
 
+public:
+    // The alerts shown, by runner name; null when not watched.
+    const std::vector<std::string>* alerts = nullptr;
+
+private:
     size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); }
 
     Book& anyBook() { return books[pick(books.size())]; }
@@ -153,8 +170,26 @@ private:
 
     size_t indexOf(const Book* book) const { return static_cast<size_t>(book - books.data()); }
 
+    static bool isOpen(const FileView* view) {
+        for (FileView* v = _fileViewList; v != nullptr; v = v->nextFileView) {
+            if (v == view) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The checks after a step; `aimed` are the notebooks the step may change.
     void check(const std::set<const Book*>& aimed) {
+        for (const Book& b : books) {
+            if (!isOpen(b.view)) {
+                failWith("notebook " + std::to_string(indexOf(&b)) + " closed under a question");
+                return;
+            }
+        }
+        if (alerts != nullptr && !alerts->empty()) {
+            failWith("an alert came: " + alerts->front());
+        }
         for (const Book& b : books) {
             const std::string rows = RowsText(*b.view->notebook);
             const std::string name = "notebook " + std::to_string(indexOf(&b));
@@ -210,21 +245,87 @@ private:
         }
     }
 
-    // The steps that may come while a question is up, aimed at the other windows.
-    void stepWhileAsked() {
+    // The steps that may come while a question is up, aimed at any window; false once the
+    // question has ended (cancelled by a window closed through the window manager).
+    bool stepWhileAsked() {
         Book* other = otherBook();
-        const size_t kind = pick(6);
-        if (other == nullptr || kind == 5) {
+        const size_t kind = pick(9);
+        if (other == nullptr || kind == 0) {
             typeAt(*asking);
-        } else if (kind < 2) {
+        } else if (kind == 1) {
             typeAt(*other);
-        } else if (kind < 4) {
-            chooseRowItem(*other);
-        } else if (kind == 4 && books.size() > 2) {
-            close(*other);
+        } else if (kind == 2) {
+            chooseRowItem(pick(2) == 0 ? *other : *asking);
+        } else if (kind == 3) {
+            clickAt(pick(2) == 0 ? *other : *asking);
+        } else if (kind == 4) {
+            close(pick(2) == 0 ? *other : *asking);
+        } else if (kind == 5) {
+            quitWhileAsked(pick(2) == 0 ? *other : *asking);
+        } else if (kind == 6) {
+            pressEscape();
         } else {
-            clickAt(*other);
+            return !closeThroughManager(pick(2) == 0 ? *other : *asking);
         }
+        return true;
+    }
+
+    // Escape while the question is up stops nothing: the question stays, and the command goes
+    // on once answered (a stopped one would say so in an alert).
+    void pressEscape() {
+        note("press Escape");
+        test::Shell("xdotool key Escape");
+        test::pumpEvents(150);
+        check({});
+    }
+
+    // Quit from a notebook's bar while the question is up: nothing happens (no Save Changes, no
+    // notebook closed).
+    void quitWhileAsked(Book& b) {
+        note("quit from notebook " + std::to_string(indexOf(&b)) + " while asked");
+        for (Book& each : books) {
+            each.view->notebook->changed = true;
+        }
+        SaveChangesCanceller canceller;
+        canceller.start();
+        Widget bar = test::MenuBarOf(b.view);
+        for (const char* name : {"FileMenu", "FileQuit"}) {
+            test::ClickScreen(
+                test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
+        }
+        Settle();
+        if (canceller.shown > 0) {
+            failWith("Save Changes came while a question was up");
+        }
+        for (Book& each : books) {
+            each.view->notebook->changed = false;
+        }
+        check({});
+    }
+
+    // The window manager's close of a notebook while the question is up ends the question as
+    // cancelled and keeps the window. True when the question has ended.
+    bool closeThroughManager(Book& b) {
+        note("close notebook " + std::to_string(indexOf(&b)) + " through the window manager");
+        Widget shell = test::ShellOf(b.view);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = XtWindow(shell);
+        event.xclient.message_type = XInternAtom(XtDisplay(shell), "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(XtDisplay(shell), "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(XtDisplay(shell), XtWindow(shell), False, NoEventMask, &event);
+        test::pumpEvents(200);
+        const bool ended = !test::Showing(question);
+        if (!ended) {
+            failWith("the question stayed up after a window was closed through the manager");
+        }
+        question = nullptr;
+        cancelled = true;
+        check({asking});
+        return true;
     }
 
     void typeAt(Book& b) {
@@ -235,10 +336,12 @@ private:
         }
         note("type " + word + " at notebook " + std::to_string(indexOf(&b)));
         test::TypeAtOnce(b.view, word);
-        for (const char c : word) {
-            ++b.typed[c];
+        // While a question is up the keys reach no notebook.
+        if (question == nullptr) {
+            for (const char c : word) {
+                ++b.typed[c];
+            }
         }
-        b.waiting = question != nullptr;
         test::pumpEvents(150);
         check(question != nullptr ? std::set<const Book*>{} : std::set<const Book*>{&b});
     }
@@ -252,7 +355,7 @@ private:
                 test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
         }
         Settle();
-        check({&b});
+        check(question != nullptr ? std::set<const Book*>{} : std::set<const Book*>{&b});
     }
 
     void clickAt(Book& b) {
@@ -285,14 +388,18 @@ private:
         }
         note("ask in notebook " + std::to_string(indexOf(&b)));
         asking = &b;
+        cancelled = false;
         test::WhenShown(rid_ConfirmPredefNameDialog, [this](Widget dialog) {
             question = dialog;
             // Its command may have declared the names typed there before it asked.
             check({asking});
             const size_t count = 1 + pick(4);
-            for (size_t i = 0; i < count && stepsLeft > 0 && fault.empty(); ++i) {
+            for (size_t i = 0; i < count && stepsLeft > 0 && fault.empty() && !cancelled; ++i) {
                 --stepsLeft;
-                stepWhileAsked();
+                (void)stepWhileAsked();
+            }
+            if (cancelled) {
+                return;
             }
             note("answer the question");
             question = nullptr;
@@ -301,16 +408,13 @@ private:
         test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 60000);
         test::ChooseMenu(b.view, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
         Settle();
-        if (!test::EndSteps()) {
-            failWith("the naming question did not come");
+        // A notebook whose derivative named the differential already makes its integral
+        // without asking.
+        if (!test::EndSteps() &&
+            RowsText(*b.view->notebook).find("Integral(") == std::string::npos) {
+            failWith("the naming question did not come, nor the integral");
         }
-        std::set<const Book*> aimed{asking};
-        for (Book& other : books) {
-            if (other.waiting) {
-                aimed.insert(&other);
-                other.waiting = false;
-            }
-        }
+        const std::set<const Book*> aimed{asking};
         asking = nullptr;
         question = nullptr;
         check(aimed);
@@ -341,6 +445,10 @@ private:
     }
 
     void close(Book& b) {
+        if (question != nullptr) {
+            closeWhileAsked(b);
+            return;
+        }
         note("close notebook " + std::to_string(indexOf(&b)));
         b.view->notebook->changed = false;
         Widget bar = test::MenuBarOf(b.view);
@@ -359,6 +467,18 @@ private:
         check({});
     }
 
+    // Close from a notebook's bar while the question is up: nothing happens.
+    void closeWhileAsked(Book& b) {
+        note("close notebook " + std::to_string(indexOf(&b)) + " while asked");
+        Widget bar = test::MenuBarOf(b.view);
+        for (const char* name : {"FileMenu", "FileCloseNotebook"}) {
+            test::ClickScreen(
+                test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
+        }
+        Settle();
+        check({});
+    }
+
     void closeOrMake() {
         if (books.size() < MAX_NOTEBOOKS) {
             newNotebook();
@@ -368,7 +488,7 @@ private:
     }
 
     // File > Quit with a changed notebook: Save Changes comes up; the user types at the
-    // notebook meanwhile and then cancels, and the keys reach it afterwards.
+    // notebook meanwhile (the keys reach no notebook) and then cancels.
     void startToQuit(Book& b) {
         note("quit from notebook " + std::to_string(indexOf(&b)) + ", cancelled");
         // Quit closes the newest notebook first: with every one changed, it asks at once.
@@ -388,7 +508,6 @@ private:
                                  }
                                  const std::string word(1, b.letters[0]);
                                  test::TypeAtOnce(b.view, word);
-                                 ++b.typed[word[0]];
                                  test::pumpEvents(100);
                                  canceller.start();
                              });
@@ -401,7 +520,10 @@ private:
         if (!test::EndSteps()) {
             failWith("Save Changes did not come");
         }
-        check({&b});
+        for (Book& each : books) {
+            each.view->notebook->changed = false;
+        }
+        check({});
     }
 };
 
@@ -417,8 +539,16 @@ public:
         if (runner.starts_with("RunDeclare")) {
             return 0;
         }
+        // An alert is a fault of the walk: it is noted and not shown, so that no alert nobody
+        // answers holds the walk up.
+        if (runner == "RunxErrorDialog" || runner == "RunxInfoDialog") {
+            alerts.emplace_back(runner);
+            return 1;
+        }
         return real(record);
     }
+
+    std::vector<std::string> alerts;
 
 private:
     ScopedSeam<DialogRunnerProvider> installed{*this};
@@ -434,16 +564,42 @@ protected:
     }
 };
 
+// The seeds to walk: QV_WALK_SEEDS when set ("1-50", or "3,11"), else three fixed ones.
+std::vector<uint32_t> WalkSeeds() {
+    const char* given = std::getenv("QV_WALK_SEEDS");
+    if (given == nullptr || *given == '\0') {
+        return {1U, 11U, 42U};
+    }
+    std::vector<uint32_t> seeds;
+    std::stringstream list(given);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        const size_t dash = item.find('-');
+        const auto first = static_cast<uint32_t>(std::stoul(item.substr(0, dash)));
+        const auto last = dash == std::string::npos
+                              ? first
+                              : static_cast<uint32_t>(std::stoul(item.substr(dash + 1)));
+        for (uint32_t seed = first; seed <= last; ++seed) {
+            seeds.push_back(seed);
+        }
+    }
+    return seeds;
+}
+
 // A fixed number of steps from fixed seeds, so that every run walks the same way.
 TEST_F(QuestionWalkX11, KeysRowsAndQuestionsStayWithTheirWindows) {
-    for (const uint32_t seed : {11U}) {
+    int walked = 0;
+    for (const uint32_t seed : WalkSeeds()) {
         QuestionWalk walk(seed, 30);
+        walk.alerts = &questions.alerts;
+        questions.alerts.clear();
         const std::string fault = walk.run();
         std::string steps;
         for (const std::string& s : walk.taken) {
             steps += "  " + s + "\n";
         }
         EXPECT_EQ(fault, "") << "seed " << seed << ", steps:\n" << steps;
+        walked += static_cast<int>(walk.taken.size());
         test::Screenshot("question-walk-" + std::to_string(seed) + ".png");
         for (FileView* v = _fileViewList; v != nullptr; v = v->nextFileView) {
             v->notebook->changed = false;
@@ -451,6 +607,7 @@ TEST_F(QuestionWalkX11, KeysRowsAndQuestionsStayWithTheirWindows) {
         (void)CloseAllWindows();
         Settle();
     }
+    std::printf("question walk: %zu seeds, %d steps\n", WalkSeeds().size(), walked);
 }
 
 } // namespace

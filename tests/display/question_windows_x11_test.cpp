@@ -1,6 +1,7 @@
 // What the user does in one notebook window while another window's question is up: keys typed
-// there and menu choices from its own menu bar act on that window, never on the one asking; a
-// chain of questions ends; and the Save Changes question keeps the keys typed while it is up.
+// there and menu choices from its own menu bar do nothing but ring the bell, on either window;
+// the asking command goes on as answered; and keys typed at a notebook while Save Changes is up
+// reach no notebook.
 
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "math/questions.h"
 #include "notebook/notebook.h"
 #include "support/app_display.h"
+#include "support/bell_count.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
 #include "support/recorded_runs.h"
@@ -92,14 +94,14 @@ protected:
     }
 };
 
-// With the first notebook's question up, the user focuses the other notebook and types there:
-// the keys wait for the question and then reach the notebook they were typed at.
-TEST_F(QuestionWindowsX11, KeysTypedAtAnotherNotebookDuringAQuestionReachThatNotebook) {
+// With the first notebook's question up, the user gives the other notebook the focus and types
+// there: the question is the only thing taking input, so the keys ring the bell and reach no
+// notebook, now or after the answer.
+TEST_F(QuestionWindowsX11, KeysTypedAtAnotherNotebookDuringAQuestionReachNoNotebook) {
     ASSERT_NE(asking, nullptr);
     ASSERT_NE(other, nullptr);
+    test::BellCount bells;
     WhileNamingIsAsked([this] {
-        // The keys are typed at once, while the other notebook has the focus: the program
-        // has not yet sent the focus back to the question.
         test::TypeAtOnce(other, "qb");
         test::pumpEvents(200);
         Screenshot("question-windows-1-typed-at-other.png");
@@ -108,25 +110,27 @@ TEST_F(QuestionWindowsX11, KeysTypedAtAnotherNotebookDuringAQuestionReachThatNot
     Screenshot("question-windows-2-after.png");
     EXPECT_EQ(questions.ended, NAMED_ONCE);
     EXPECT_EQ(RowsText(*asking->notebook), "V\nA Integral(?*d*?)\n");
-    EXPECT_EQ(RowsText(*other->notebook), "A qb\n");
+    EXPECT_EQ(RowsText(*other->notebook), "");
+    EXPECT_GE(bells.rings, 2) << "a refused key rang no bell";
 }
 
 struct MenuCase {
     const char* name;
     std::vector<const char*> path;
-    // The other notebook's rows after the choice.
+    // The other notebook's rows after the choice: none, as it was.
     const char* rows;
 };
 
-// Menu choices from the other notebook's own menu bar while the first one's question is up:
-// each acts on the other notebook, and the question's notebook gets only its integral.
-TEST_F(QuestionWindowsX11, MenuChoicesFromAnotherWindowsBarActOnThatWindow) {
+// Menu choices from the other notebook's own menu bar while the first one's question is up: the
+// press on the bar rings the bell and opens no menu, so neither notebook gets a row from it,
+// and the question's notebook gets only its integral.
+TEST_F(QuestionWindowsX11, MenuChoicesFromAnotherWindowsBarDoNothingDuringAQuestion) {
     ASSERT_NE(asking, nullptr);
     ASSERT_NE(other, nullptr);
     const std::vector<MenuCase> cases{
-        {"New Statement", {"InsertMenu", "IStatementsMenu", "IStatementsMAssum"}, "A ?\n"},
-        {"New Comment", {"InsertMenu", "IStatementsMenu", "IStatementsTCom"}, "Q\n"},
-        {"Total Derivative", {"InsertMenu", "IDerivMenu", "IDeriv__i1"}, "A Derivative(?)*?\n"},
+        {"New Statement", {"InsertMenu", "IStatementsMenu", "IStatementsMAssum"}, ""},
+        {"New Comment", {"InsertMenu", "IStatementsMenu", "IStatementsTCom"}, ""},
+        {"Total Derivative", {"InsertMenu", "IDerivMenu", "IDeriv__i1"}, ""},
     };
     for (const MenuCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +141,7 @@ TEST_F(QuestionWindowsX11, MenuChoicesFromAnotherWindowsBarActOnThatWindow) {
         FileView* target = NewNotebookAt(660, 480);
         ASSERT_NE(asking, nullptr);
         ASSERT_NE(target, nullptr);
+        test::BellCount bells;
         WhileNamingIsAsked([&] {
             Widget bar = test::MenuBarOf(target);
             for (const char* name : c.path) {
@@ -149,6 +154,7 @@ TEST_F(QuestionWindowsX11, MenuChoicesFromAnotherWindowsBarActOnThatWindow) {
         EXPECT_EQ(questions.ended, NAMED_ONCE);
         EXPECT_EQ(RowsText(*target->notebook), c.rows);
         EXPECT_EQ(RowsText(*asking->notebook), "V\nA Integral(?*d*?)\n");
+        EXPECT_GE(bells.rings, 1) << "the refused menu choice rang no bell";
         asking->notebook->changed = false;
         target->notebook->changed = false;
     }
@@ -189,8 +195,8 @@ struct ReturnPresser {
 };
 
 // With the first notebook's naming question up, Insert > Derivative > Differential from the
-// other notebook's bar acts on the other notebook; Return on each question that comes up
-// ends them within a few, and the first notebook's command makes its integral.
+// other notebook's bar does nothing; Return on each question that comes up ends them within a
+// few, and the first notebook's command makes its integral.
 TEST_F(QuestionWindowsX11, AChainOfQuestionsFromAnotherWindowEnds) {
     ASSERT_NE(asking, nullptr);
     ASSERT_NE(other, nullptr);
@@ -215,14 +221,15 @@ TEST_F(QuestionWindowsX11, AChainOfQuestionsFromAnotherWindowEnds) {
     EXPECT_LT(presser.presses, 12) << "the questions never ended";
     EXPECT_EQ(RowsText(*asking->notebook), "V\nA Integral(?*d*?)\n");
     EXPECT_EQ(otherRows, "");
-    EXPECT_EQ(RowsText(*other->notebook), "A d\n");
+    EXPECT_EQ(RowsText(*other->notebook), "");
 }
 
-// The notebook is closed with changes; while Save Changes is up the user types at the notebook,
-// then cancels: the keys reach the notebook after the question, in their order.
-TEST_F(QuestionWindowsX11, KeysTypedWhileSaveChangesIsUpReachTheNotebookAfterIt) {
+// The notebook is closed with changes; while Save Changes is up the user gives the notebook the
+// focus and types at it, then cancels: the keys ring the bell and the notebook keeps its rows.
+TEST_F(QuestionWindowsX11, KeysTypedAtTheNotebookWhileSaveChangesIsUpReachNoNotebook) {
     ASSERT_NE(asking, nullptr);
     asking->notebook->changed = true;
+    test::BellCount bells;
     test::WhenFoundShown(test::SaveChangesQuestion, [this](Widget dialog) {
         test::TypeAtOnce(asking, "abc");
         test::pumpEvents(200);
@@ -238,7 +245,9 @@ TEST_F(QuestionWindowsX11, KeysTypedWhileSaveChangesIsUpReachTheNotebookAfterIt)
     const std::vector<std::pair<std::string, int32_t>> expected{
         {"xAskSaveChanges", static_cast<int32_t>(SaveAnswer::CANCEL)}};
     EXPECT_EQ(questions.ended, expected);
-    EXPECT_EQ(RowsText(*asking->notebook), "A abc\n");
+    EXPECT_EQ(RowsText(*asking->notebook), "");
+    EXPECT_EQ(RowsText(*other->notebook), "");
+    EXPECT_GE(bells.rings, 3) << "a refused key rang no bell";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// A question asked in one notebook window while another window's menu asks a second one:
-// the user's steps replayed through the real windows, keys and menus.
+// A question asked in one notebook window, and what the user does behind it: the user's steps
+// replayed through the real windows, keys and menus.
 
 #include <string>
 #include <string_view>
@@ -30,14 +30,12 @@ namespace qv {
 namespace {
 
 using test::ChooseMenu;
-using test::FocusNotebook;
 using test::ItemWidget;
 using test::RecordedQuestionRuns;
 using test::RowsText;
 using test::Screenshot;
 using test::Settle;
 using test::WhenShown;
-using test::WhenShownWith;
 
 class SecondQuestionX11 : public test::WindowFixture {
 protected:
@@ -59,41 +57,27 @@ FileView* ViewBesides(FileView* first) {
 }
 
 // Insert > Integral > Indefinite asks to name the differential in a new notebook; with that
-// question up the user makes a second notebook from the File menu and asks the same question
-// there from its own menu, then answers it. The second question takes the first down: the
-// first run ends with 0 and its command goes on as cancelled, the second command finishes,
-// and the program runs on with neither notebook holding a half-made row.
-TEST_F(SecondQuestionX11, ASecondQuestionFromAnotherWindowEndsTheFirstAsCancelled) {
+// question up the user chooses File > New from the notebook's menu bar, then clicks where the
+// new notebook would be and chooses Insert > Integral > Indefinite there. The question is the
+// only thing that takes input: no second notebook and no second question come, and the answer
+// then makes the first command's integral whole.
+TEST_F(SecondQuestionX11, NoSecondQuestionComesFromBehindTheFirst) {
     DoCommand(CMD_FILE_NEW);
     Settle();
     FileView* first = _frontFileView;
     ASSERT_NE(first, nullptr);
-    const std::string firstRows = RowsText(*first->notebook);
     FileView* second = nullptr;
-    Widget firstQuestion = nullptr;
-    WhenShown(rid_ConfirmPredefNameDialog, [&](Widget dialog) {
-        firstQuestion = dialog;
+    WhenShown(rid_ConfirmPredefNameDialog, [&](Widget /*dialog*/) {
         Screenshot("second-question-1-first-asked.png");
-        // File > New of the window behind the question: menus keep working while it runs.
         ChooseMenu(first, {"FileMenu", "FileNewNotebook"});
-        for (int turn = 0; turn < 100 && second == nullptr; ++turn) {
+        for (int turn = 0; turn < 20 && second == nullptr; ++turn) {
             test::pumpEvents(50);
             second = ViewBesides(first);
         }
-        ASSERT_NE(second, nullptr) << "File > New made no second notebook";
+        ChooseMenu(first, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
         Settle();
-        // The same question, now made under the second window.
-        WhenShownWith(
-            rid_ConfirmPredefNameDialog,
-            [&firstQuestion] { return ItemWidget(rid_ConfirmPredefNameDialog) != firstQuestion; },
-            [](Widget /*dialog*/) {
-                Screenshot("second-question-2-second-asked.png");
-                test::ClickAt(test::WidgetCentre(ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
-            });
-        // A click into the new notebook, then Insert > Integral > Indefinite from its own
-        // menu bar, through the server as the user does it.
-        test::ClickScreen(test::OnScreen(second, oPoint{40, 40}));
-        ChooseMenu(second, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+        Screenshot("second-question-2-refused.png");
+        test::ClickAt(test::WidgetCentre(ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
     });
     // Should a step fail, the question left up is closed so that the test ends.
     test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 30000);
@@ -102,15 +86,11 @@ TEST_F(SecondQuestionX11, ASecondQuestionFromAnotherWindowEndsTheFirstAsCancelle
     EXPECT_TRUE(test::EndSteps()) << "a question the test waited for did not come";
     Screenshot("second-question-3-after.png");
     const std::vector<std::pair<std::string, int32_t>> expected{
-        {"RunConfirmPredefNameDialog", PREDEF_ACCEPT}, {"RunConfirmPredefNameDialog", 0}};
+        {"RunConfirmPredefNameDialog", PREDEF_ACCEPT}};
     EXPECT_EQ(questions.ended, expected);
-    ASSERT_NE(second, nullptr);
-    // The first command was cancelled: its notebook holds the rows it held before, with no
-    // part of an integral and no empty row the command began; the second made its integral
-    // whole.
-    EXPECT_EQ(RowsText(*first->notebook), firstRows);
-    EXPECT_NE(RowsText(*second->notebook).find("Integral("), std::string::npos)
-        << RowsText(*second->notebook);
+    EXPECT_EQ(second, nullptr) << "File > New acted behind the question";
+    EXPECT_EQ(ViewBesides(first), nullptr);
+    EXPECT_EQ(RowsText(*first->notebook), "V\nA Integral(?*d*?)\n");
 }
 
 // The question cancelled by its own Cancel button: the command leaves no empty row behind,

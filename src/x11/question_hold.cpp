@@ -1,0 +1,308 @@
+#include "x11/question_hold.h"
+
+#include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
+#include <X11/keysym.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+
+#include "base/bell.h"
+#include "x11/typed_ahead_keys.h"
+
+namespace qv {
+namespace {
+
+// The top-level shell a window belongs to; null for a window that is not the program's.
+Widget ShellOfWindow(Display* display, Window window) {
+    Widget shell = XtWindowToWidget(display, window);
+    while (shell != nullptr && !XtIsShell(shell)) {
+        shell = XtParent(shell);
+    }
+    return shell;
+}
+
+// Return and Enter press a question's default button.
+bool AnswersQuestion(XKeyEvent& key) {
+    const KeySym symbol = XLookupKeysym(&key, 0);
+    return symbol == XK_Return || symbol == XK_KP_Enter;
+}
+
+bool IsKey(const XEvent& event) {
+    return event.type == KeyPress || event.type == KeyRelease;
+}
+
+// The question's widgets may be destroyed while it runs (another question asked under another
+// window makes its dialog again); the hold then lets go of them.
+void ShellDestroyedCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) noexcept {
+    static_cast<QuestionHold*>(client)->letGo();
+}
+
+void ShellEH(Widget /*shell*/, XtPointer client, XEvent* event, Boolean* /*go*/) noexcept {
+    static_cast<QuestionHold*>(client)->noteShell(*event);
+}
+
+// The dispatchers the toolkit had for presses and keys, by event type; null until ours are
+// installed.
+constexpr int GATED_TYPES[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease};
+XtEventDispatchProc toolkitDispatchers[LASTEvent] = {};
+
+// Every press and key the program dispatches passes the running question first, whichever
+// loop reads it: the question's own, or one nested in a callback (a menu's, a drag's).
+Boolean DispatchInput(XEvent* event) noexcept {
+    if (xQuestionTakes(*event)) {
+        return True;
+    }
+    return toolkitDispatchers[event->type](event);
+}
+
+void InstallDispatchers(Display* display) {
+    if (toolkitDispatchers[KeyPress] != nullptr) {
+        return;
+    }
+    for (int type : GATED_TYPES) {
+        toolkitDispatchers[type] = XtSetEventDispatcher(display, type, &DispatchInput);
+    }
+}
+
+// Whether the shell's window is on the screen now (a round trip).
+bool Viewable(Widget shell) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// The shell's own events the hold follows: whether it is mapped, and when it is first seen
+// (the focus can only go to a viewable window, and under a window manager the frame is mapped
+// after the window). Keys typed with the focus on the shell itself are selected too: a shell
+// selects none, and those keys were lost.
+constexpr EventMask SHELL_EVENTS =
+    StructureNotifyMask | VisibilityChangeMask | KeyPressMask | KeyReleaseMask;
+
+} // namespace
+
+QuestionHold* QuestionHold::innermost = nullptr;
+
+Widget xFirstTextField(Widget w) {
+    if (w == nullptr) {
+        return nullptr;
+    }
+    if (XmIsText(w) || XmIsTextField(w)) {
+        return w;
+    }
+    if (!XtIsComposite(w)) {
+        return nullptr;
+    }
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        if (Widget field = xFirstTextField(children[i])) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+void xMakeQuestionModal(Widget dialog) {
+    if (dialog != nullptr) {
+        XtVaSetValues(dialog, XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
+    }
+}
+
+QuestionHold::QuestionHold(Widget dialog)
+    : dialog(dialog)
+    , shell(dialog != nullptr ? XtParent(dialog) : nullptr)
+    , takesText(xFirstTextField(dialog) != nullptr)
+    , outer(innermost) {
+    innermost = this;
+    if (shell == nullptr) {
+        return;
+    }
+    InstallDispatchers(XtDisplay(shell));
+    XtAddCallback(shell, XtNdestroyCallback, &ShellDestroyedCB, this);
+    // Whether it is shown is read from its own events, in the order of the keys around them:
+    // asking the server now would answer for a map whose notice still waits behind keys typed
+    // before it.
+    XtAddEventHandler(shell, SHELL_EVENTS, False, ShellEH, this);
+}
+
+QuestionHold::~QuestionHold() {
+    innermost = outer;
+    if (shell != nullptr) {
+        XtRemoveEventHandler(shell, SHELL_EVENTS, False, ShellEH, this);
+        XtRemoveCallback(shell, XtNdestroyCallback, &ShellDestroyedCB, this);
+    }
+    if (innermost == nullptr) {
+        xPutBackTypedKeys();
+    }
+}
+
+void QuestionHold::noteShell(const XEvent& event) {
+    switch (event.type) {
+    case ReparentNotify:
+        framed = event.xreparent.parent != RootWindowOfScreen(XtScreen(shell));
+        return;
+    case MapNotify:
+        shown = true;
+        // A window of the root is on the screen once mapped; one a window manager framed only
+        // once its frame is, which its first visibility notice tells. The server is asked
+        // nothing.
+        if (!framed) {
+            seen = true;
+            bringForward();
+        }
+        return;
+    case VisibilityNotify:
+        if (shown && !seen && event.xvisibility.state != VisibilityFullyObscured) {
+            seen = true;
+            bringForward();
+        }
+        return;
+    case UnmapNotify:
+        shown = false;
+        seen = false;
+        return;
+    default:
+        return;
+    }
+}
+
+void QuestionHold::bringForward() {
+    // Only the question running now, while its dialog is up: a notice of an earlier map may
+    // still come for a dialog another one has taken down.
+    if (shell == nullptr || this != innermost || !shown || !XtIsManaged(dialog) ||
+        XtWindow(shell) == 0) {
+        return;
+    }
+    // A framed question not yet seen on the screen (its frame's visibility not told) is asked
+    // about once, when something wants it forward.
+    if (!seen && !Viewable(shell)) {
+        return;
+    }
+    seen = true;
+    Display* display = XtDisplay(shell);
+    XRaiseWindow(display, XtWindow(shell));
+    // Reverting to the parent (the root) keeps keys going to a window should the question's
+    // own go away before another takes the focus.
+    XSetInputFocus(display, XtWindow(shell), RevertToParent, CurrentTime);
+}
+
+void QuestionHold::cancel() {
+    if (dialog != nullptr && XtIsManaged(dialog)) {
+        XtUnmanageChild(dialog);
+    }
+}
+
+bool QuestionHold::inQuestion(Window window) const {
+    if (shell == nullptr) {
+        return false;
+    }
+    for (Widget w = XtWindowToWidget(XtDisplay(shell), window); w != nullptr; w = XtParent(w)) {
+        if (w == shell) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool QuestionHold::gate(XEvent& event) {
+    if (event.type != KeyPress && event.type != KeyRelease && event.type != ButtonPress &&
+        event.type != ButtonRelease) {
+        return false;
+    }
+    // A question answered or taken down takes no input any more.
+    if (dialog == nullptr || shell == nullptr || !XtIsManaged(dialog)) {
+        return false;
+    }
+    if (inQuestion(event.xany.window)) {
+        return IsKey(event) && typedAtQuestion(event);
+    }
+    Widget target = ShellOfWindow(event.xany.display, event.xany.window);
+    // A window not the program's is none of its business. A menu posted before the question
+    // came keeps its input so that it can be taken down; a choice from it is refused.
+    if (target == nullptr || XtIsOverrideShell(target)) {
+        return false;
+    }
+    return aimedElsewhere(event);
+}
+
+bool QuestionHold::aimedElsewhere(XEvent& event) {
+    if (IsKey(event) && !shown && !xNeverTypedAhead(event.xkey)) {
+        // Typed ahead of the question: a key it can use is its own, as if it had been up
+        // already (every key when it has a text field, else Return and Enter, which press its
+        // default button); the others wait for the window they were typed at.
+        if (takesText || AnswersQuestion(event.xkey)) {
+            return toFocusItem(event);
+        }
+        xHoldTypedKey(event);
+        return true;
+    }
+    // A press aimed at a menu bar or a popup's parent may have started a grab of the pointer or
+    // the keyboard there (a menu's passive grab), freezing either until the toolkit, which
+    // never sees the press, would let go: it is let go here.
+    if (event.type == ButtonPress) {
+        XAllowEvents(event.xany.display, AsyncPointer, event.xbutton.time);
+        XUngrabPointer(event.xany.display, event.xbutton.time);
+    } else if (event.type == KeyPress) {
+        XAllowEvents(event.xany.display, AsyncKeyboard, event.xkey.time);
+        XUngrabKeyboard(event.xany.display, event.xkey.time);
+    }
+    if (event.type == KeyPress || event.type == ButtonPress) {
+        xBeep();
+        bringForward();
+    }
+    return true;
+}
+
+bool QuestionHold::typedAtQuestion(XEvent& event) {
+    // With the focus on the question's shell itself, its keys go to its focus item; a key the
+    // pointer put into one of its items stays there.
+    return event.xkey.window == XtWindow(shell) && toFocusItem(event);
+}
+
+bool QuestionHold::toFocusItem(XEvent& event) {
+    Widget focus = XmGetFocusWidget(dialog);
+    // A gadget takes its keys through the window of the manager that holds it.
+    const Window window = XtWindowOfObject(focus != nullptr ? focus : dialog);
+    if (window == 0) {
+        return true;
+    }
+    event.xkey.window = window;
+    event.xkey.subwindow = 0;
+    event.xkey.x = 0;
+    event.xkey.y = 0;
+    return false;
+}
+
+bool xQuestionHolds() {
+    return QuestionHold::innermost != nullptr;
+}
+
+bool xRefuseDuringQuestion() {
+    if (QuestionHold::innermost == nullptr) {
+        return false;
+    }
+    xBeep();
+    QuestionHold::innermost->bringForward();
+    return true;
+}
+
+bool xCancelQuestion() {
+    if (QuestionHold::innermost == nullptr) {
+        return false;
+    }
+    QuestionHold::innermost->cancel();
+    return true;
+}
+
+bool xAimedAtQuestion(const XEvent& event) {
+    return QuestionHold::innermost != nullptr &&
+           QuestionHold::innermost->inQuestion(event.xany.window);
+}
+
+bool xQuestionTakes(XEvent& event) {
+    return QuestionHold::innermost != nullptr && QuestionHold::innermost->gate(event);
+}
+
+} // namespace qv

@@ -1,0 +1,108 @@
+#pragma once
+
+// While a question runs it is the only thing in the program that takes input. Presses, keys
+// and menu choices aimed at a notebook, its menu bar or the palette do nothing but ring the bell
+// and bring the question forward with the focus; exposes, resizes, focus changes, the window
+// manager's close and the idle update go on. Every loop that dispatches events (the question's
+// own, a menu's, a drag's, a popup field's) passes each press and key through the innermost
+// question first, as does the code that reads the queue itself for Escape.
+//
+// The one exception is typing ahead: a key typed at a notebook before its question was on the
+// screen was typed on from before the question. One the question can use (any key for a
+// question with a text field, Return and Enter for one of buttons) goes to it; any other waits,
+// in the order typed, and reaches the notebook once no question holds the program any more
+// (see typed_ahead_keys.h).
+//
+// A question also takes the keyboard focus as soon as it is on the screen, and comes above
+// every notebook: a window manager would move the focus to it; without one nobody does.
+
+#include <X11/Xlib.h>
+
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
+
+namespace qv {
+
+// The first text field of a dialog, in the order its items were made; null when none.
+[[nodiscard]] _WidgetRec* xFirstTextField(_WidgetRec* w);
+
+// Makes a question's dialog (its top widget, inside its dialog shell) full-application modal,
+// before it is managed: while it is up, the toolkit dispatches no press or key to any other
+// window of the program, and window managers that read the style treat it as modal too.
+void xMakeQuestionModal(_WidgetRec* dialog);
+
+// One run of a question, from before its dialog is first shown until its answer.
+class QuestionHold {
+public:
+    // `dialog`: the question's top widget, inside its dialog shell, managed already.
+    explicit QuestionHold(_WidgetRec* dialog);
+    ~QuestionHold();
+    QuestionHold(const QuestionHold&) = delete;
+    QuestionHold& operator=(const QuestionHold&) = delete;
+    QuestionHold(QuestionHold&&) = delete;
+    QuestionHold& operator=(QuestionHold&&) = delete;
+
+    // Looks at an event about to be dispatched: true when it is not to be dispatched (held for
+    // later, or refused). May send a key meant for the question to its focus item.
+    [[nodiscard]] bool gate(XEvent& event);
+
+    // Raises the question and gives it the focus, once it is on the screen.
+    void bringForward();
+
+    // Ends the question as cancelled: its dialog is taken down, which each question's loop reads
+    // as no answer.
+    void cancel();
+
+    // The question's top widget; null once it is destroyed.
+    [[nodiscard]] _WidgetRec* questionDialog() const { return dialog; }
+
+    // The question asked last, null while none runs.
+    static QuestionHold* innermost;
+
+    // Whether `window` is one of the question's own (its shell, or a menu posted inside it).
+    [[nodiscard]] bool inQuestion(Window window) const;
+
+    // Called by the toolkit.
+    void noteShell(const XEvent& event);
+    void letGo() { dialog = nullptr, shell = nullptr; }
+
+private:
+    // A key typed at the question: with the focus on its shell itself, the key goes to its focus
+    // item.
+    bool typedAtQuestion(XEvent& event);
+    // A key or press aimed anywhere else.
+    bool aimedElsewhere(XEvent& event);
+    // Sends the key to the question's focus item (false: to be dispatched there).
+    bool toFocusItem(XEvent& event);
+
+    _WidgetRec* dialog = nullptr;
+    _WidgetRec* shell = nullptr;
+    bool takesText = false;
+    // Mapped: keys read after this were typed with the question on the screen.
+    bool shown = false;
+    // Seen on the screen since it was mapped (under a window manager its frame comes after the
+    // window): the focus can only go to a viewable window.
+    bool seen = false;
+    // Put into a frame by a window manager.
+    bool framed = false;
+    QuestionHold* outer = nullptr;
+};
+
+// Whether a question holds the program now.
+[[nodiscard]] bool xQuestionHolds();
+
+// Refuses an action aimed outside the running question: rings the bell and brings the question
+// forward. True when a question runs (the action is not to happen).
+bool xRefuseDuringQuestion();
+
+// Ends the running question as cancelled; false when none runs.
+bool xCancelQuestion();
+
+// Whether a key or press is aimed at the running question (its shell or a menu posted inside
+// it). Asks the server nothing.
+[[nodiscard]] bool xAimedAtQuestion(const XEvent& event);
+
+// Passes an event read from the queue outside the toolkit's dispatch through the running
+// question: true when it was taken (held or refused) and is not to be looked at further.
+[[nodiscard]] bool xQuestionTakes(XEvent& event);
+
+} // namespace qv
