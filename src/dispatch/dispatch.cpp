@@ -416,7 +416,7 @@ void StartNewRow(CommandCode k) {
     MathObj placeholder = InsertNewStatement(nullptr, true);
     UnselectAll();
     _curKey = k;
-    (void)KeyIntoNewRow(placeholder);
+    (void)KeyIntoNewRow(placeholder, k);
 }
 
 // Every command ends here: the selection is shown again and, when the command changed the

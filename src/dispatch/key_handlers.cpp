@@ -328,7 +328,7 @@ void KeyOnStatementRow(const SelRec& entry) {
     // leaves the row selected as it was.
     MathObj placeholder = InsertNewStatement(entry.obj, true);
     Unselect(placeholder);
-    if (KeyIntoNewRow(placeholder) && IsLiveObj(entry.obj)) {
+    if (KeyIntoNewRow(placeholder, _curKey) && IsLiveObj(entry.obj)) {
         ReselectObj(entry.obj, entry.pos);
     }
 }

@@ -73,10 +73,9 @@ bool DropUnfilledRow(Notebook* notebook, MathObj row) {
     return true;
 }
 
-bool KeyIntoNewRow(MathObj placeholder) {
+bool KeyIntoNewRow(MathObj placeholder, int32_t key) {
     Notebook* notebook = CurrentNotebook();
     MathObj row = ParentOf(placeholder);
-    const int32_t key = _curKey;
     try {
         KeyObj(SelRec{placeholder, SEL_WHOLE});
     } catch (const QvError&) {

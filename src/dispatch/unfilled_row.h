@@ -16,9 +16,10 @@ class Notebook;
 // (the row's own insertion taken back); the notebook that is current stays current.
 bool DropUnfilledRow(Notebook* notebook, MathObj row);
 
-// Applies the current key to `placeholder`, the expression of a statement row just made for
-// it. The row goes again when the key leaves it holding nothing but its placeholder (a typed
-// '?' asks for just that) or when the key's command throws; true when it went.
-bool KeyIntoNewRow(MathObj placeholder);
+// Applies `key`, the key being dispatched, to `placeholder`, the expression of a statement row
+// just made for it. The row goes again when the key leaves it holding nothing but its
+// placeholder (a typed '?' asks for just that) or when the key's command throws; true when it
+// went.
+bool KeyIntoNewRow(MathObj placeholder, int32_t key);
 
 } // namespace qv
