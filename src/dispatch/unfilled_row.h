@@ -5,6 +5,8 @@
 // without putting anything there (a selection move, a template with nothing to hold, a question
 // cancelled), the row goes again: a command that changes nothing adds no row.
 
+#include <cstdint>
+
 #include "math/forward.h"
 
 namespace qv {
