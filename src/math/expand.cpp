@@ -15,6 +15,7 @@
 #include "math/differentiate.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/exact_answer.h"
 #include "math/integrate_rational.h"
 #include "math/manip_driver.h"
 #include "math/matrix.h"
@@ -164,10 +165,12 @@ MathObj ExpandIntegral(MathObj obj) {
         // A rational integrand is taken whole: expanded first, p / q would be split into
         // terms over q, which the rule no longer takes as one fraction. Where the whole
         // quotient is not answered, its expanded terms still are, one by one.
+        OwnedObj asked(ExactQuestion(obj));
         if (MathObj value = IntegrateRationalWhole(obj)) {
-            return value;
+            return ExactAnswerOrLeft(asked.release(), value);
         }
-        return IntegrateRational(ExpandChildren(owned.release()));
+        MathObj value = IntegrateRational(ExpandChildren(owned.release()));
+        return ExactAnswerOrLeft(asked.release(), value);
     }
     OwnedObj m(DetachSubObj(obj, 0));
     for (int32_t k = 0; k < SubObjCount(m.get()); ++k) {

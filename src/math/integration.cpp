@@ -12,6 +12,7 @@
 #include "math/differentiate.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/exact_answer.h"
 #include "math/improper_integral.h"
 #include "math/integral_table.h"
 #include "math/numbers.h"
@@ -652,9 +653,8 @@ DefiniteValue DecideBar(MathObj integrand, MathObj bar) {
                           GetSubObj(upper, 1));
 }
 
-} // namespace
-
-MathObj EvaluateIntegral(MathObj integral) {
+// EvaluateIntegral before its answer is judged.
+MathObj IntegralAnswer(MathObj integral) {
     OwnedObj owned(integral);
     MathObj x =
         Child(integral, 0) != nullptr ? FindIntegrationVar(GetSubObj(integral, 0)) : nullptr;
@@ -703,6 +703,15 @@ MathObj EvaluateIntegral(MathObj integral) {
     // Where F needs one-sided limits at an end, or jumps between the ends, the bar's plain
     // difference would be wrong: the value itself stands in for it.
     return decided.plain ? bar.release() : decided.value.release();
+}
+
+} // namespace
+
+MathObj EvaluateIntegral(MathObj integral) {
+    OwnedObj owned(integral);
+    OwnedObj asked(ExactQuestion(integral));
+    MathObj answer = IntegralAnswer(owned.release());
+    return ExactAnswerOrLeft(asked.release(), answer);
 }
 
 MathObj DerivativeWrt(MathObj f, MathObj x) {

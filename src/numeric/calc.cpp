@@ -15,6 +15,7 @@
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/exact_answer.h"
 #include "math/knowledge.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
@@ -864,7 +865,9 @@ void ManipulateCalculate() {
 MathObj CalcAndSimplify(MathObj obj) {
     // The value is simplified at least once, also with automatic re-simplification off: that
     // pass is what applies the notebook's rule rows (a user function g(?x) -> ... written as a
-    // rule), which the evaluation itself leaves alone.
+    // rule), which the evaluation itself leaves alone. Numbers were asked for: an integral
+    // left symbolic is answered with decimals where its coefficients do not fit.
+    const DecimalAnswersAsked numbers;
     return SimplifyForCommand(CalcToObj(obj));
 }
 

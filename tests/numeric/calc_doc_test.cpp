@@ -8,9 +8,12 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/scoped_value.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/integration.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/rule_rows.h"
@@ -333,6 +336,30 @@ TEST_F(Interpreter, CalculateAppliesRuleRows) {
         MathObj value = GetSubObj(Expr(conclusion), 1);
         EXPECT_NEAR(CalcReal(value), 3 + std::sin(3.0), 1e-12) << WriteExpr(value);
     }
+}
+
+// Calculate asks for numbers: an integral it leaves to the integration is answered with a
+// decimal coefficient where the exact one does not fit (1/46349 + 1/46351), not left.
+TEST_F(Interpreter, CalculateAnswersIntegralsWithDecimals) {
+    const AutoSimplifyForced on;
+    const ScopedValue<bool> noConstants(_arbitraryConstants, false);
+    MathObj row = AddStatement("Integral((x/46349+x/46351)*d*x)");
+    RebuildKnowledge(root());
+    SelectObj(Expr(row), SEL_WHOLE);
+    ManipulateCalculate();
+    MathObj theory = ParentOf(row);
+    ASSERT_LT(IndexInParent(row) + 1, SubObjCount(theory));
+    MathObj conclusion = GetSubObj(theory, IndexInParent(row) + 1);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+    MathObj value = GetSubObj(Expr(conclusion), 1);
+    ASSERT_NE(ObjType(value), OBJ_INTEGRAL) << WriteExpr(value);
+    // x, as the answer holds it.
+    MathObj x = nullptr;
+    ForEachObj(value, [&x](MathObj o) { x = x == nullptr && IsVarObj(o) ? o : x; });
+    ASSERT_NE(x, nullptr) << WriteExpr(value);
+    const OwnedObj two(NewIntObj(2));
+    const OwnedObj atTwo(ReplaceAllObj(DupObj(value), x, two.get()));
+    EXPECT_NEAR(CalcReal(atTwo.get()), 2 * (1.0 / 46349 + 1.0 / 46351), 1e-15) << WriteExpr(value);
 }
 
 TEST_F(Interpreter, TypedNumberTextOfWholeValueIsInteger) {
