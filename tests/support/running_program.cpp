@@ -15,10 +15,15 @@
 
 #include "support/command_output.h"
 #include "support/test_paths.h"
+#include "support/x_clients.h"
 
 namespace qv::test {
 
 namespace {
+
+// As long as a window may take to show: the server reads a closed connection as soon as it
+// is scheduled again, however loaded the machine.
+constexpr int WINDOWS_GONE_SECONDS = 20;
 
 // Makes `folder` the working folder, one step at a time when it is too long to name at once.
 bool ChangeFolder(const std::string& folder) {
@@ -112,6 +117,7 @@ RunningProgram::~RunningProgram() {
     if (pid > 0 && !ended) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
+        (void)WaitUntilServerDropsProcess(pid, WINDOWS_GONE_SECONDS);
     }
 }
 
@@ -121,6 +127,9 @@ int RunningProgram::waitExit(int seconds) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
+            // Its windows go only once the server has seen its connection close; until then
+            // the next program's window is not the only one of its name.
+            (void)WaitUntilServerDropsProcess(pid, WINDOWS_GONE_SECONDS);
             return status;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
