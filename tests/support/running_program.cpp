@@ -138,8 +138,18 @@ int RunningProgram::waitExit(int seconds) {
 }
 
 std::string WaitForWindow(const std::string& how, const std::string& pattern) {
-    return CommandFirstLine("timeout 20 xdotool search --sync --onlyvisible " + how + " '" +
-                            pattern + "' 2>/dev/null");
+    // One search ends at once, finding nothing, when a window it looks at goes meanwhile (a
+    // program's start-up makes and drops windows of its own): it is made again until the
+    // time is up, not waited on once.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        const std::string found = CommandFirstLine("xdotool search --onlyvisible " + how + " '" +
+                                                   pattern + "' 2>/dev/null");
+        if (!found.empty() || std::chrono::steady_clock::now() >= until) {
+            return found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 void TypeInto(const std::string& window, const std::string& keys) {
