@@ -15,10 +15,15 @@
 
 #include "support/command_output.h"
 #include "support/test_paths.h"
+#include "support/x_clients.h"
 
 namespace qv::test {
 
 namespace {
+
+// As long as a window may take to show: the server reads a closed connection as soon as it
+// is scheduled again, however loaded the machine.
+constexpr int WINDOWS_GONE_SECONDS = 20;
 
 // Makes `folder` the working folder, one step at a time when it is too long to name at once.
 bool ChangeFolder(const std::string& folder) {
@@ -112,6 +117,7 @@ RunningProgram::~RunningProgram() {
     if (pid > 0 && !ended) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
+        (void)WaitUntilServerDropsProcess(pid, WINDOWS_GONE_SECONDS);
     }
 }
 
@@ -121,6 +127,9 @@ int RunningProgram::waitExit(int seconds) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
+            // Its windows go only once the server has seen its connection close; until then
+            // the next program's window is not the only one of its name.
+            (void)WaitUntilServerDropsProcess(pid, WINDOWS_GONE_SECONDS);
             return status;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -129,8 +138,18 @@ int RunningProgram::waitExit(int seconds) {
 }
 
 std::string WaitForWindow(const std::string& how, const std::string& pattern) {
-    return CommandFirstLine("timeout 20 xdotool search --sync --onlyvisible " + how + " '" +
-                            pattern + "' 2>/dev/null");
+    // One search ends at once, finding nothing, when a window it looks at goes meanwhile (a
+    // program's start-up makes and drops windows of its own): it is made again until the
+    // time is up, not waited on once.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        const std::string found = CommandFirstLine("xdotool search --onlyvisible " + how + " '" +
+                                                   pattern + "' 2>/dev/null");
+        if (!found.empty() || std::chrono::steady_clock::now() >= until) {
+            return found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 void TypeInto(const std::string& window, const std::string& keys) {
