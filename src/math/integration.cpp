@@ -8,6 +8,7 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
+#include "math/command_record.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"
@@ -29,7 +30,6 @@ namespace qv {
 bool _arbitraryConstants = false;
 bool _intTableSkipOnce = false;
 bool _integralUnsolved = false;
-bool _cantIntegrateReported = false;
 
 namespace {
 
@@ -395,7 +395,7 @@ MathObj Unintegrable(MathObj x, MathObj f) {
     MathObj last = LastUnintegrable();
     if (last == nullptr || !EquivObj(f, last)) {
         (void)ReportErrorObj(CantTakeIntegralError, f);
-        _cantIntegrateReported = true;
+        ThisCommand().cantIntegrateReported = true;
     }
     MathObj copy = DupObj(f);
     ForgetUnintegrable();
@@ -717,9 +717,8 @@ MathObj DerivativeWrt(MathObj f, MathObj x) {
 void ResetIntegrationState() noexcept {
     _intTableSkipOnce = false;
     _integralUnsolved = false;
-    _cantIntegrateReported = false;
     ForgetUnintegrable();
-    ForgetImproperIntegral();
+    StartCommandRecord();
 }
 
 bool IsDifferentialFactor(MathObj obj) {
