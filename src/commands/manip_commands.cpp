@@ -16,6 +16,7 @@
 #include "gen/rids.h"
 #include "math/apply.h"
 #include "math/collect.h"
+#include "math/command_record.h"
 #include "math/commute.h"
 #include "math/equiv.h"
 #include "math/expand.h"
@@ -223,12 +224,11 @@ void ManipSimplify() {
         return;
     }
     const bool integral = FirstSelectedIntegral() != nullptr;
-    _cantIntegrateReported = false;
     ApplyToSelections(SimplifyForCommand, STEP_SIMPLIFY);
     // The result is selected again: an integral still there could not be integrated. The
     // user hears it once: the integration may have said so already.
     MathObj left = FirstSelectedIntegral();
-    if (integral && left != nullptr && !_cantIntegrateReported) {
+    if (integral && left != nullptr && !ThisCommand().cantIntegrateReported) {
         (void)xInfoAlert(IsRationalIntegral(left) ? rid_IntegralTryExpandString
                                                   : CantTakeIntegralError);
     }

@@ -12,15 +12,15 @@
 
 #include "base/error_codes.h"
 #include "framework/scoped_value.h"
+#include "math/command_record.h"
 #include "math/declarations.h"
 #include "math/equiv.h"
 #include "math/error_obj.h"
+#include "math/integral_span.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
-#include "math/manip_driver.h"
 #include "math/numbers.h"
 #include "math/numeric_values.h"
-#include "math/parameter_boundaries.h"
 #include "math/placeholder.h"
 #include "math/simplify.h"
 #include "math/singular_points.h"
@@ -32,13 +32,10 @@
 #include "math/value_class.h"
 #include "math/value_range.h"
 
-namespace qv {
+namespace qv::improper {
 
 namespace {
 
-using Value = std::complex<double>;
-
-constexpr double INF = std::numeric_limits<double>::infinity();
 // Singular points beyond this many between the limits (tan over a long span, or over an
 // infinite one) leave the integral.
 constexpr size_t MOST_POINTS = 64;
@@ -53,8 +50,6 @@ constexpr double SHRINK_FACTOR = 0.25;
 // Doublings of the distance towards an infinite end: far enough for a tail such as 1/x to
 // settle, not so far that sin and cos lose their digits (and seem to settle).
 constexpr int32_t DOUBLINGS = 40;
-// A change this small relative to the value counts as none.
-constexpr double FLAT = 1e-9;
 // How near a point a singular part counts as vanishing there.
 constexpr double AT_POINT = 1e-10;
 // A piece's numeric integral and F's difference over it agree within this (relative).
@@ -64,24 +59,59 @@ constexpr double AGREE = 1e-6;
 constexpr double INNER_MARGIN = 1e-3;
 // The integrand evaluations one numeric check of a piece may make.
 constexpr int64_t CHECK_EVALUATIONS = 20'000;
-// Where between the ends of a stretch of a name's values the integral is tried: two points,
-// so that no single value decides.
-constexpr double FIRST_TRY = 0.381;
-constexpr double SECOND_TRY = 0.713;
-// Values of a name at which the integral may change beyond this many leave it.
-constexpr size_t MOST_STRETCHES = 25;
-// A name whose boundary values never end (tan(y x) diverges from |y| = pi/2 on) is followed
-// over this window only, and the answer says so in its condition.
-constexpr double WINDOW = 8;
+} // namespace
 
-// A remembered copy of the last improper integral reported, as the integration keeps the
-// last integrand it could not integrate: a plain handle, forgotten once any declaration its
-// variables may name has been freed.
-MathObj lastImproper = nullptr;
-uint64_t lastImproperDecls = 0;
-// Results the manipulation driver had compared then: the repeated simplification of one
-// command reports once, the next command (which compares its result first) again.
-int64_t lastImproperCompared = -1;
+MathObj Span::WithTrials(MathObj expr) const {
+    OwnedObj copy(DupObj(expr));
+    for (const auto& [name, value] : trials) {
+        const OwnedObj trial(NewRealObj(value));
+        copy.reset(ReplaceAllObj(copy.release(), name, trial.get()));
+    }
+    return copy.release();
+}
+
+std::optional<Value> Span::valueOf(MathObj expr, double t) const {
+    OwnedObj copy(DupObj(expr));
+    const OwnedObj number(NewRealObj(t));
+    copy.reset(ReplaceAllObj(copy.release(), var, number.get()));
+    copy.reset(WithTrials(copy.get()));
+    return ValueOfConstant(copy.get());
+}
+
+std::optional<Value> Span::ValueOfConstant(MathObj obj) {
+    if (obj == nullptr || HasPlaceholder(obj)) {
+        return std::nullopt;
+    }
+    const std::optional<NumericScalar> v = TryNumericScalar(obj);
+    if (!v || !std::isfinite(v->re) || !std::isfinite(v->im)) {
+        return std::nullopt;
+    }
+    return Value(v->re, v->im);
+}
+
+bool Span::Vanishes(const CriticalPart& part, double t) const {
+    const std::optional<Value> h = valueOf(part.inner.get(), t);
+    if (!h) {
+        return true;
+    }
+    const double near = 1e-3 * std::max(1.0, std::fabs(t));
+    double scale = 1;
+    for (const double u : {t - near, t + near}) {
+        if (const std::optional<Value> v = valueOf(part.inner.get(), u)) {
+            scale = std::max(scale, std::abs(*v));
+        }
+    }
+    return std::abs(*h) <= 1e-9 * scale;
+}
+
+std::vector<CriticalPart> AllParts(MathObj f, MathObj integrand, MathObj var) {
+    std::vector<CriticalPart> parts = CriticalParts(f, var);
+    if (integrand != nullptr) {
+        std::vector<CriticalPart> more = CriticalParts(integrand, var);
+        std::move(more.begin(), more.end(), std::back_inserter(parts));
+    }
+    return parts;
+}
 
 // Whether obj is a name the trial values stand for: a variable or constant of the notebook,
 // or a subscripted one (the constants of integration are c_100, c_101 ...).
@@ -111,70 +141,7 @@ void CollectNames(MathObj obj, MathObj var, std::vector<MathObj>& names) {
     }
 }
 
-// The integral being decided: F, the integrand (or null), the variable, the trial values of
-// the other names and the singular parts of both.
-struct Span {
-    MathObj f = nullptr;
-    MathObj integrand = nullptr;
-    MathObj var = nullptr;
-    std::vector<std::pair<MathObj, double>> trials;
-    std::vector<CriticalPart> allParts;
-    // Names are about: an antiderivative without values at a trial value decides nothing.
-    bool withNames = false;
-
-    // expr with the trial values in place of the other names, as a new object.
-    [[nodiscard]] MathObj WithTrials(MathObj expr) const {
-        OwnedObj copy(DupObj(expr));
-        for (const auto& [name, value] : trials) {
-            const OwnedObj trial(NewRealObj(value));
-            copy.reset(ReplaceAllObj(copy.release(), name, trial.get()));
-        }
-        return copy.release();
-    }
-
-    // expr at t, or nothing where it has no finite value.
-    [[nodiscard]] std::optional<Value> valueOf(MathObj expr, double t) const {
-        OwnedObj copy(DupObj(expr));
-        const OwnedObj number(NewRealObj(t));
-        copy.reset(ReplaceAllObj(copy.release(), var, number.get()));
-        copy.reset(WithTrials(copy.get()));
-        return ValueOfConstant(copy.get());
-    }
-
-    [[nodiscard]] static std::optional<Value> ValueOfConstant(MathObj obj) {
-        if (obj == nullptr || HasPlaceholder(obj)) {
-            return std::nullopt;
-        }
-        const std::optional<NumericScalar> v = TryNumericScalar(obj);
-        if (!v || !std::isfinite(v->re) || !std::isfinite(v->im)) {
-            return std::nullopt;
-        }
-        return Value(v->re, v->im);
-    }
-
-    // Whether the part's inner expression vanishes at t (or has no value there): nearly 0
-    // beside its size a little way off.
-    [[nodiscard]] bool Vanishes(const CriticalPart& part, double t) const {
-        const std::optional<Value> h = valueOf(part.inner.get(), t);
-        if (!h) {
-            return true;
-        }
-        const double near = 1e-3 * std::max(1.0, std::fabs(t));
-        double scale = 1;
-        for (const double u : {t - near, t + near}) {
-            if (const std::optional<Value> v = valueOf(part.inner.get(), u)) {
-                scale = std::max(scale, std::abs(*v));
-            }
-        }
-        return std::abs(*h) <= 1e-9 * scale;
-    }
-};
-
-bool DependsOn(MathObj obj, MathObj var) {
-    bool found = false;
-    ForEachObj(obj, [&](MathObj o) { found = found || SameObj(o, var); });
-    return found;
-}
+namespace {
 
 // The real value of a limit (an infinity included), or nothing.
 std::optional<double> LimitPoint(MathObj obj) {
@@ -194,9 +161,13 @@ std::optional<double> LimitPoint(MathObj obj) {
     return v->re;
 }
 
+} // namespace
+
 double Finest(double t) {
     return FINEST_WIDTH * std::max(1.0, std::fabs(t));
 }
+
+namespace {
 
 struct OneSided {
     Value value;
@@ -261,6 +232,8 @@ std::optional<OneSided> LimitAt(const Span& span, MathObj expr, double c, int si
     return LimitOfRun(run);
 }
 
+} // namespace
+
 // The exact form of a point found numerically (pi/2, 3/2), or null.
 MathObj ExactPoint(double c) {
     if (std::isinf(c)) {
@@ -273,6 +246,8 @@ MathObj ExactPoint(double c) {
     }
     return exact.release();
 }
+
+namespace {
 
 // The value of F (or a term of it) at a point, from one side.
 struct Side {
@@ -288,6 +263,8 @@ bool HoldsInfinity(MathObj expr) {
     ForEachObj(simplified.get(), [&found](MathObj o) { found = found || IsInfinitySymbol(o); });
     return found;
 }
+
+} // namespace
 
 // The value of expr, free of the variable, when it has a finite one (no placeholder once
 // simplified), with the trial values for the other names.
@@ -307,6 +284,8 @@ bool ConstantValue(const Span& span, MathObj expr, Value& numeric) {
     numeric = *v;
     return true;
 }
+
+namespace {
 
 // term with point in place of the variable, when that has a finite value; null otherwise.
 MathObj SubstitutedValue(const Span& span, MathObj term, MathObj point, Value& numeric) {
@@ -535,9 +514,13 @@ std::optional<Value> Quadrature(const Span& span, double l, double r) {
     return Value(v->re, v->im);
 }
 
+} // namespace
+
 bool Agree(Value q, Value d) {
     return std::abs(q - d) <= AGREE * (1 + std::abs(q) + std::abs(d));
 }
+
+namespace {
 
 // Whether F's change over the piece [l, r] (from fl to fr) is the integrand's numeric
 // integral there; where that does not settle, F is checked on the piece without its ends.
@@ -574,11 +557,15 @@ bool HasValues(const Span& span, double lo, double hi) {
     return false;
 }
 
+} // namespace
+
 MathObj PlainDifference(MathObj f, MathObj var, MathObj lower, MathObj upper) {
     OwnedObj atUpper(ReplaceAllObj(DupObj(f), var, upper));
     OwnedObj atLower(ReplaceAllObj(DupObj(f), var, lower));
     return BuildNode(NewDiffObj, std::move(atUpper), std::move(atLower));
 }
+
+namespace {
 
 // F at the ends (from inside), its numeric one-sided values at every point (below[i] from
 // the left, above[i] from the right; the ends' outer sides unused), and its jumps F(c-) -
@@ -679,11 +666,15 @@ DefiniteValue Compose(PointValues& values, bool ascending) {
     return result;
 }
 
+} // namespace
+
 DefiniteValue Improper() {
     DefiniteValue result;
     result.improper = true;
     return result;
 }
+
+namespace {
 
 // F's jump at every point inside, checked against the first one from F's values just beside
 // each point, and each piece between against the numeric integral: the number of points, or
@@ -761,6 +752,8 @@ DefiniteValue RepeatedJumps(const Span& span, double a, double b, MathObj lower,
     return result;
 }
 
+} // namespace
+
 DefiniteValue DecideNumeric(const Span& span, double a, double b, MathObj lower, MathObj upper) {
     const double lo = std::min(a, b);
     const double hi = std::max(a, b);
@@ -804,6 +797,8 @@ ValueInterval Range(MathObj limit) {
     }
     return ValueInterval{};
 }
+
+namespace {
 
 // The values either range covers, an end open only where every range reaching it leaves it
 // open.
@@ -856,381 +851,20 @@ DefiniteValue DecideSymbolic(const Span& span, MathObj lower, MathObj upper) {
     return plain;
 }
 
-// A stretch of the values of the name the integral's singular points move with: one value
-// (lo == hi) or the open span between two, and what the integral comes to over it.
-struct Stretch {
-    double lo = -INF;
-    double hi = INF;
-    bool converges = false;
-    OwnedObj value;                                             // exact, holding the names
-    std::vector<std::vector<std::pair<MathObj, double>>> tried; // the names' values tried
-    std::vector<Value> numeric;                                 // the value at each of them
-};
-
-// What the integral comes to with the names at `trials`: its exact value and that value's
-// number there, or nothing where it diverges or cannot be decided.
-std::optional<std::pair<OwnedObj, Value>>
-TryAt(const Span& base, const std::vector<std::pair<MathObj, double>>& trials, double a, double b,
-      MathObj lower, MathObj upper) {
-    Span span;
-    span.f = base.f;
-    span.integrand = base.integrand;
-    span.var = base.var;
-    span.trials = trials;
-    span.withNames = true;
-    span.allParts = CriticalParts(base.f, base.var);
-    if (base.integrand != nullptr) {
-        std::vector<CriticalPart> more = CriticalParts(base.integrand, base.var);
-        std::move(more.begin(), more.end(), std::back_inserter(span.allParts));
-    }
-    DefiniteValue decided = DecideNumeric(span, a, b, lower, upper);
-    if (decided.improper) {
-        return std::nullopt;
-    }
-    OwnedObj value(decided.plain ? PlainDifference(span.f, span.var, lower, upper)
-                                 : decided.value.release());
-    Value numeric;
-    if (!ConstantValue(span, value.get(), numeric)) {
-        return std::nullopt;
-    }
-    return std::make_pair(std::move(value), numeric);
-}
-
-// Whether value, with the names at `trials`, is `expected`.
-bool ValueAgrees(const Span& base, MathObj value,
-                 const std::vector<std::pair<MathObj, double>>& trials, Value expected) {
-    Span span;
-    span.var = base.var;
-    span.trials = trials;
-    Value numeric;
-    return ConstantValue(span, value, numeric) && Agree(numeric, expected);
-}
-
-// The names' values tried in a stretch: the moving name at two points of it (at its one
-// value for a point), the others each at two points of the range the knowledge gives them.
-std::vector<std::vector<std::pair<MathObj, double>>>
-TrialsOf(const Stretch& stretch, MathObj moving, const std::vector<MathObj>& names) {
-    std::vector<std::vector<std::pair<MathObj, double>>> sets;
-    for (const double s : {FIRST_TRY, SECOND_TRY}) {
-        std::vector<std::pair<MathObj, double>> set;
-        for (MathObj name : names) {
-            if (moving != nullptr && SameObj(name, moving)) {
-                set.emplace_back(name, stretch.lo == stretch.hi
-                                           ? stretch.lo
-                                           : PointAlong(stretch.lo, stretch.hi, s));
-            } else {
-                const ValueInterval r = Range(name);
-                set.emplace_back(name, r.lo == r.hi ? r.lo : PointAlong(r.lo, r.hi, s));
-            }
-        }
-        sets.push_back(std::move(set));
-    }
-    // A single value of the one name there is: tried once.
-    if (std::equal(sets[0].begin(), sets[0].end(), sets[1].begin(),
-                   [](const auto& u, const auto& v) { return u.second == v.second; })) {
-        sets.pop_back();
-    }
-    return sets;
-}
-
-// Decides the integral over a stretch: it converges there when it does at every value tried,
-// to values one exact form gives.
-void DecideStretch(const Span& span, Stretch& stretch, MathObj moving,
-                   const std::vector<MathObj>& names, double a, double b, MathObj lower,
-                   MathObj upper) {
-    stretch.tried = TrialsOf(stretch, moving, names);
-    for (const auto& trials : stretch.tried) {
-        std::optional<std::pair<OwnedObj, Value>> at = TryAt(span, trials, a, b, lower, upper);
-        if (!at) {
-            return;
-        }
-        if (stretch.value == nullptr) {
-            stretch.value = std::move(at->first);
-        } else if (!ValueAgrees(span, stretch.value.get(), trials, at->second)) {
-            return;
-        }
-        stretch.numeric.push_back(at->second);
-    }
-    stretch.converges = true;
-}
-
-// boundary as a real function of name, or nothing where it has no real value.
-RealFunction BoundaryFunction(MathObj name, MathObj boundary) {
-    return [name, boundary](double t) -> std::optional<double> {
-        Span at;
-        at.var = name;
-        const std::optional<Value> v = at.valueOf(boundary, t);
-        if (!v || std::fabs(v->imag()) > FLAT * (1 + std::fabs(v->real()))) {
-            return std::nullopt;
-        }
-        return v->real();
-    };
-}
-
-// Whether h is 0 at every value tried: such a boundary moves nothing.
-bool VanishesEverywhere(const RealFunction& h, const ValueInterval& range) {
-    for (const double s : {0.17, FIRST_TRY, SECOND_TRY}) {
-        const std::optional<double> v = h(PointAlong(range.lo, range.hi, s));
-        if (!v || *v != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The values of `name` at which some boundary expression vanishes, inside its range: sorted,
-// within the window when they never end. Nothing when they cannot be found.
-std::optional<std::vector<double>> BoundaryValues(MathObj name,
-                                                  const std::vector<OwnedObj>& boundaries,
-                                                  ValueInterval& range, bool& windowed) {
-    std::vector<double> all;
-    bool tooMany = false;
-    for (const OwnedObj& boundary : boundaries) {
-        const RealFunction h = BoundaryFunction(name, boundary.get());
-        if (VanishesEverywhere(h, range)) {
-            continue;
-        }
-        const std::optional<std::vector<double>> zeros =
-            ZerosOn(h, range.lo, range.hi, MOST_STRETCHES);
-        tooMany = tooMany || !zeros;
-        if (zeros) {
-            all.insert(all.end(), zeros->begin(), zeros->end());
-        }
-    }
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end(),
-                          [](double u, double v) { return std::fabs(u - v) <= Finest(u); }),
-              all.end());
-    std::erase_if(all, [&](double z) { return !(z > range.lo && z < range.hi); });
-    if (!tooMany && all.size() <= MOST_STRETCHES / 2) {
-        return all;
-    }
-    const ValueInterval window{std::max(range.lo, -WINDOW), std::min(range.hi, WINDOW),
-                               range.loOpen, range.hiOpen};
-    if (windowed || !(window.lo < window.hi)) {
-        return std::nullopt;
-    }
-    windowed = true;
-    range = window;
-    return BoundaryValues(name, boundaries, range, windowed);
-}
-
-// The stretches the boundary values cut the range into, the values themselves among them, and
-// the range's closed finite ends.
-std::vector<Stretch> CutRange(const ValueInterval& range, const std::vector<double>& values,
-                              bool windowed) {
-    std::vector<Stretch> stretches;
-    const auto point = [&stretches](double c) {
-        Stretch s;
-        s.lo = s.hi = c;
-        stretches.push_back(std::move(s));
-    };
-    if (!windowed && !range.loOpen && std::isfinite(range.lo)) {
-        point(range.lo);
-    }
-    double from = range.lo;
-    for (const double c : values) {
-        Stretch s;
-        s.lo = from;
-        s.hi = c;
-        stretches.push_back(std::move(s));
-        point(c);
-        from = c;
-    }
-    Stretch last;
-    last.lo = from;
-    last.hi = range.hi;
-    stretches.push_back(std::move(last));
-    if (!windowed && !range.hiOpen && std::isfinite(range.hi)) {
-        point(range.hi);
-    }
-    return stretches;
-}
-
-// The fraction p/q nearest c with q at most MOST_DENOMINATOR, by its continued fraction, when
-// it meets c to the last digits (a boundary such as -(2.34^2 - 2.34)/2 = -7839/5000); null
-// otherwise.
-MathObj NearFraction(double c) {
-    constexpr double MOST_DENOMINATOR = 1e5;
-    double rest = std::fabs(c);
-    double p0 = 1;
-    double q0 = 0;
-    double p1 = std::floor(rest);
-    double q1 = 1;
-    for (int32_t i = 0; i < 40 && q1 <= MOST_DENOMINATOR; ++i) {
-        if (std::fabs(p1 / q1 - std::fabs(c)) <= 1e-14 * std::max(1.0, std::fabs(c))) {
-            if (p1 > INT32_MAX) {
-                return nullptr;
-            }
-            MathObj fraction = q1 == 1 ? NewIntObj(static_cast<int32_t>(p1))
-                                       : NewQuotientObj(NewIntObj(static_cast<int32_t>(p1)),
-                                                        NewIntObj(static_cast<int32_t>(q1)));
-            return c < 0 ? NewNegObj(fraction) : fraction;
-        }
-        rest = 1 / (rest - std::floor(rest));
-        if (!std::isfinite(rest)) {
-            return nullptr;
-        }
-        const double a = std::floor(rest);
-        const double p2 = a * p1 + p0;
-        const double q2 = a * q1 + q0;
-        p0 = p1;
-        q0 = q1;
-        p1 = p2;
-        q1 = q2;
-    }
-    return nullptr;
-}
-
-// name R at (exact), or null when at has no exact form.
-MathObj Bound(MathObj name, char relation, double at) {
-    OwnedObj exact(ExactPoint(at));
-    if (exact == nullptr) {
-        exact.reset(NearFraction(at));
-    }
-    if (exact == nullptr) {
-        return nullptr;
-    }
-    return NewBinaryObj(relation, DupObj(name), exact.release());
-}
-
-// The condition of the stretches first..last, an end the knowledge already gives unsaid (null
-// when both are); false when an end has no exact form.
-bool ConditionOf(const std::vector<Stretch>& s, size_t first, size_t last, MathObj name,
-                 const ValueInterval& range, bool windowed, OwnedObj& condition) {
-    const double lo = s[first].lo;
-    const double hi = s[last].hi;
-    const bool loClosed = s[first].lo == s[first].hi;
-    const bool hiClosed = s[last].lo == s[last].hi;
-    OwnedObj low;
-    OwnedObj high;
-    if (windowed || lo != range.lo || loClosed == range.loOpen) {
-        low.reset(Bound(name, loClosed ? OBJ_GREATER_EQUAL : OBJ_GREATER, lo));
-        if (low == nullptr) {
-            return false;
-        }
-    }
-    if (windowed || hi != range.hi || hiClosed == range.hiOpen) {
-        high.reset(Bound(name, hiClosed ? OBJ_LESS_EQUAL : OBJ_LESS, hi));
-        if (high == nullptr) {
-            return false;
-        }
-    }
-    if (low != nullptr && high != nullptr) {
-        condition.reset(BuildNode(NewProductObj, std::move(low), std::move(high)));
-    } else {
-        condition = low != nullptr ? std::move(low) : std::move(high);
-    }
-    return true;
-}
-
-// Runs of neighbouring stretches where the integral converges to one exact form.
-std::vector<std::pair<size_t, size_t>> Runs(const Span& span, const std::vector<Stretch>& s) {
-    std::vector<std::pair<size_t, size_t>> runs;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (!s[i].converges) {
-            continue;
-        }
-        size_t j = i;
-        while (j + 1 < s.size() && s[j + 1].converges) {
-            const Stretch& next = s[j + 1];
-            bool same = true;
-            for (size_t k = 0; k < next.tried.size() && same; ++k) {
-                same = ValueAgrees(span, s[i].value.get(), next.tried[k], next.numeric[k]);
-            }
-            if (!same) {
-                break;
-            }
-            ++j;
-        }
-        runs.emplace_back(i, j);
-        i = j;
-    }
-    return runs;
-}
-
-// The value over every run, each under its condition: one value when a run covers the whole
-// range; the integral left when none converges or a condition cannot be written.
-DefiniteValue Gather(const Span& span, std::vector<Stretch>& s, MathObj name,
-                     const ValueInterval& range, bool windowed) {
-    const std::vector<std::pair<size_t, size_t>> runs = Runs(span, s);
-    if (runs.empty()) {
-        return Improper();
-    }
-    OwnedObj rows(NewMatrixObj(static_cast<int32_t>(runs.size()), 2));
-    for (size_t r = 0; r < runs.size(); ++r) {
-        OwnedObj condition;
-        if (!ConditionOf(s, runs[r].first, runs[r].second, name, range, windowed, condition)) {
-            return Improper();
-        }
-        if (condition == nullptr) {
-            DefiniteValue whole;
-            whole.value = std::move(s[runs[r].first].value);
-            return whole;
-        }
-        SetSubObj(rows.get(), static_cast<int32_t>(2 * r), s[runs[r].first].value.release());
-        SetSubObj(rows.get(), static_cast<int32_t>(2 * r + 1), condition.release());
-    }
-    DefiniteValue split;
-    split.value.reset(NewUnaryObj(OBJ_PIECEWISE, rows.release()));
-    return split;
-}
-
-// The names a boundary expression holds (each once).
-std::vector<MathObj> NamesIn(const std::vector<OwnedObj>& boundaries, MathObj var) {
-    std::vector<MathObj> names;
-    for (const OwnedObj& boundary : boundaries) {
-        CollectNames(boundary.get(), var, names);
-    }
-    return names;
-}
-
-// A definite integral whose integrand holds other names: decided over every value the
-// knowledge gives them, stretch by stretch of the one name its singular points move with.
-DefiniteValue DecideOverNames(const Span& span, const std::vector<MathObj>& names, double a,
-                              double b, MathObj lower, MathObj upper) {
-    std::vector<MathObj> exprs{span.f};
-    if (span.integrand != nullptr) {
-        exprs.push_back(span.integrand);
-    }
-    const std::optional<std::vector<OwnedObj>> boundaries = ParameterBoundaries(
-        exprs, span.allParts, span.var, lower, upper, [](MathObj o) { return IsFreeName(o); });
-    if (!boundaries) {
-        return Improper();
-    }
-    const std::vector<MathObj> moving = NamesIn(*boundaries, span.var);
-    if (moving.size() > 1) {
-        return Improper();
-    }
-    MathObj name = moving.empty() ? nullptr : moving.front();
-    ValueInterval range = name != nullptr ? Range(name) : ValueInterval{};
-    bool windowed = false;
-    std::vector<double> values;
-    if (name != nullptr) {
-        std::optional<std::vector<double>> found =
-            BoundaryValues(name, *boundaries, range, windowed);
-        if (!found) {
-            return Improper();
-        }
-        values = std::move(*found);
-    }
-    std::vector<Stretch> stretches = CutRange(range, values, windowed);
-    for (Stretch& stretch : stretches) {
-        DecideStretch(span, stretch, name, names, a, b, lower, upper);
-    }
-    if (name == nullptr) {
-        // Nothing moves: the integral converges for every value or is left.
-        if (!stretches.front().converges) {
-            return Improper();
-        }
-        DefiniteValue whole;
-        whole.value = std::move(stretches.front().value);
-        return whole;
-    }
-    return Gather(span, stretches, name, range, windowed);
-}
-
 } // namespace
+
+} // namespace qv::improper
+
+namespace qv {
+
+using improper::AllParts;
+using improper::CollectNames;
+using improper::DecideNumeric;
+using improper::DecideOverNames;
+using improper::DecideSymbolic;
+using improper::LimitPoint;
+using improper::PlainDifference;
+using improper::Span;
 
 DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var, MathObj lower,
                              MathObj upper) {
@@ -1241,11 +875,7 @@ DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var, MathObj 
     std::vector<MathObj> names;
     CollectNames(f, var, names);
     CollectNames(integrand, var, names);
-    span.allParts = CriticalParts(f, var);
-    if (integrand != nullptr) {
-        std::vector<CriticalPart> more = CriticalParts(integrand, var);
-        std::move(more.begin(), more.end(), std::back_inserter(span.allParts));
-    }
+    span.allParts = AllParts(f, integrand, var);
     const std::optional<double> a = LimitPoint(lower);
     const std::optional<double> b = LimitPoint(upper);
     if (!a || !b) {
@@ -1281,27 +911,21 @@ MathObj ImproperIntegralOfBar(MathObj f, MathObj var, MathObj lower, MathObj upp
     return integral.release();
 }
 
-void ForgetImproperIntegral() noexcept {
-    DisposeObj(std::exchange(lastImproper, nullptr));
-}
-
 void ReportImproperIntegral(MathObj obj) {
-    if (lastImproper != nullptr && DeclsDisposedCount() != lastImproperDecls) {
-        ForgetImproperIntegral();
+    CommandRecord& said = ThisCommand();
+    if (said.improperReported != nullptr && DeclsDisposedCount() != said.improperDecls) {
+        ForgetImproperReported();
     }
     // The integration says nothing more of it: the command's own integral message would be
     // the wrong reason.
-    _cantIntegrateReported = true;
-    const int64_t compared = ManipTallySoFar().compared;
-    if (lastImproper != nullptr && compared == lastImproperCompared &&
-        EquivObj(obj, lastImproper)) {
+    said.cantIntegrateReported = true;
+    if (said.improperReported != nullptr && EquivObj(obj, said.improperReported)) {
         return;
     }
     (void)ReportErrorObj(ImproperIntegralError, obj);
-    ForgetImproperIntegral();
-    lastImproper = DupObj(obj);
-    lastImproperDecls = DeclsDisposedCount();
-    lastImproperCompared = compared;
+    ForgetImproperReported();
+    said.improperReported = DupObj(obj);
+    said.improperDecls = DeclsDisposedCount();
 }
 
 } // namespace qv

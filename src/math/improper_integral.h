@@ -46,7 +46,5 @@ struct DefiniteValue {
 // Says that the definite integral obj (borrowed) is left as it is because it is improper;
 // once for a run of equivalent ones within one command.
 void ReportImproperIntegral(MathObj obj);
-// Forgets the last improper integral reported.
-void ForgetImproperIntegral() noexcept;
 
 } // namespace qv

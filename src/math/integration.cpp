@@ -8,6 +8,7 @@
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
+#include "math/command_record.h"
 #include "math/declarations.h"
 #include "math/differentiate.h"
 #include "math/equiv.h"
@@ -30,7 +31,6 @@ namespace qv {
 bool _arbitraryConstants = false;
 bool _intTableSkipOnce = false;
 bool _integralUnsolved = false;
-bool _cantIntegrateReported = false;
 
 namespace {
 
@@ -396,7 +396,7 @@ MathObj Unintegrable(MathObj x, MathObj f) {
     MathObj last = LastUnintegrable();
     if (last == nullptr || !EquivObj(f, last)) {
         (void)ReportErrorObj(CantTakeIntegralError, f);
-        _cantIntegrateReported = true;
+        ThisCommand().cantIntegrateReported = true;
     }
     MathObj copy = DupObj(f);
     ForgetUnintegrable();
@@ -726,9 +726,8 @@ MathObj DerivativeWrt(MathObj f, MathObj x) {
 void ResetIntegrationState() noexcept {
     _intTableSkipOnce = false;
     _integralUnsolved = false;
-    _cantIntegrateReported = false;
     ForgetUnintegrable();
-    ForgetImproperIntegral();
+    StartCommandRecord();
 }
 
 bool IsDifferentialFactor(MathObj obj) {

@@ -16,9 +16,6 @@ extern bool _arbitraryConstants;
 extern bool _intTableSkipOnce;
 // Set by every unsolved integral made.
 extern bool _integralUnsolved;
-// Set when the integration warned that an integrand (a relation or an absolute value) cannot
-// be integrated, so that a command need not say it again.
-extern bool _cantIntegrateReported;
 
 // The simplifier's rule for integrals: consumes the integral and answers its value, or the
 // integral itself when it stays unsolved. A definite integral gives an evaluation bar.

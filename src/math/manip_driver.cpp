@@ -10,6 +10,7 @@
 #include "base/modifier_keys.h"
 #include "framework/undo_on_throw.h"
 #include "math/apply.h"
+#include "math/command_record.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/document_selection.h"
@@ -357,6 +358,8 @@ void ScanSelectionRows(const SelRec* list) {
 }
 
 void PrepareManip(SelRec* list, std::span<const MathObj> extra, bool wholeRows) {
+    // Every command the driver runs, its own loop or not, starts here: it has said nothing yet.
+    StartCommandRecord();
     ScanSelectionRows(list);
     // A row changed in place is not compared with what it was: it counts as kept.
     for (int32_t k = 0; k < MAX_SELECTIONS && list[k].obj != nullptr; ++k) {

@@ -28,12 +28,6 @@ struct Context {
     bool followed = true;
 };
 
-bool DependsOn(MathObj obj, MathObj var) {
-    bool found = false;
-    ForEachObj(obj, [&](MathObj o) { found = found || SameObj(o, var); });
-    return found;
-}
-
 bool DependsOnName(const Context& ctx, MathObj obj) {
     bool found = false;
     ForEachObj(obj, [&](MathObj o) { found = found || (ctx.isName(o) && !SameObj(o, ctx.var)); });
@@ -168,28 +162,18 @@ void Walk(Context& ctx, MathObj obj) {
     }
 }
 
-int32_t SumDegree(MathObj obj, MathObj var) {
-    int32_t most = 0;
+// The degree of a sum (its terms' highest) or a product (their total), -1 where a child is no
+// polynomial in var.
+int32_t ChildrenDegree(MathObj obj, MathObj var, bool product) {
+    int32_t degree = 0;
     for (int32_t i = 0; i < SubObjCount(obj); ++i) {
         const int32_t d = PolynomialDegreeIn(Child(obj, i), var);
         if (d < 0) {
             return -1;
         }
-        most = std::max(most, d);
+        degree = product ? degree + d : std::max(degree, d);
     }
-    return most;
-}
-
-int32_t ProductDegree(MathObj obj, MathObj var) {
-    int32_t total = 0;
-    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-        const int32_t d = PolynomialDegreeIn(Child(obj, i), var);
-        if (d < 0) {
-            return -1;
-        }
-        total += d;
-    }
-    return total;
+    return degree;
 }
 
 int32_t PowerDegree(MathObj obj, MathObj var) {
@@ -225,9 +209,9 @@ int32_t PolynomialDegreeIn(MathObj obj, MathObj var) {
     case OBJ_NEG:
         return PolynomialDegreeIn(Child(obj, 0), var);
     case OBJ_SUM:
-        return SumDegree(obj, var);
+        return ChildrenDegree(obj, var, /*product=*/false);
     case OBJ_PRODUCT:
-        return ProductDegree(obj, var);
+        return ChildrenDegree(obj, var, /*product=*/true);
     case OBJ_QUOTIENT:
         return DependsOn(Child(obj, 1), var) ? -1 : PolynomialDegreeIn(Child(obj, 0), var);
     case OBJ_POWER:

@@ -26,12 +26,6 @@ constexpr double DIP_ZERO = 1e-9;
 // Two zeros this close (relative) are one.
 constexpr double SAME_POINT = 1e-12;
 
-bool DependsOn(MathObj obj, MathObj var) {
-    bool found = false;
-    ForEachObj(obj, [&](MathObj o) { found = found || SameObj(o, var); });
-    return found;
-}
-
 void Add(std::vector<CriticalPart>& parts, MathObj site, MathObj inner, CriticalKind kind) {
     parts.push_back(CriticalPart{site, OwnedObj(inner), kind});
 }
@@ -205,6 +199,12 @@ std::vector<Sample> Scan(const RealFunction& h, const Mapping& map) {
 }
 
 } // namespace
+
+bool DependsOn(MathObj obj, MathObj var) {
+    bool found = false;
+    ForEachObj(obj, [&](MathObj o) { found = found || SameObj(o, var); });
+    return found;
+}
 
 std::vector<CriticalPart> CriticalParts(MathObj obj, MathObj var) {
     std::vector<CriticalPart> parts;

@@ -31,6 +31,9 @@ struct CriticalPart {
     CriticalKind kind = CriticalKind::POLE;
 };
 
+// Whether var (or an object SameObj takes for it) occurs anywhere in obj (both borrowed).
+[[nodiscard]] bool DependsOn(MathObj obj, MathObj var);
+
 // The critical parts of obj (borrowed) that depend on var, innermost ones too.
 [[nodiscard]] std::vector<CriticalPart> CriticalParts(MathObj obj, MathObj var);
 

@@ -49,10 +49,12 @@ double TrialValue(size_t var, int point) {
     return negative ? -magnitude : magnitude;
 }
 
-MathObj AtPoint(MathObj obj, const std::vector<MathObj>& vars, int point) {
+// obj with variable j of vars at trial(j, point), as a new object.
+MathObj AtPoint(MathObj obj, const std::vector<MathObj>& vars, int point,
+                double (*trial)(size_t, int) = TrialValue) {
     OwnedObj at(DupObj(obj));
     for (size_t j = 0; j < vars.size(); ++j) {
-        const OwnedObj value(NewRealObj(TrialValue(j, point)));
+        const OwnedObj value(NewRealObj(trial(j, point)));
         at.reset(ReplaceAllObj(at.release(), vars[j], value.get()));
     }
     return at.release();
@@ -108,27 +110,18 @@ double DefinedTrialValue(size_t var, int point) {
     return negative ? -magnitude : magnitude;
 }
 
-MathObj AtDefinedTrialPoint(MathObj obj, const std::vector<MathObj>& vars, int point) {
-    OwnedObj at(DupObj(obj));
-    for (size_t j = 0; j < vars.size(); ++j) {
-        const OwnedObj value(NewRealObj(DefinedTrialValue(j, point)));
-        at.reset(ReplaceAllObj(at.release(), vars[j], value.get()));
-    }
-    return at.release();
-}
-
 } // namespace
 
 bool UndefinedWhereverDefined(MathObj reference, MathObj candidate) {
     const std::vector<MathObj> vars = SharedFreeVariables(reference, candidate);
     bool referenceDefined = false;
     for (int point = 0; point < DEFINED_POINTS; ++point) {
-        const OwnedObj r(AtDefinedTrialPoint(reference, vars, point));
+        const OwnedObj r(AtPoint(reference, vars, point, DefinedTrialValue));
         if (!Value(r.get())) {
             continue;
         }
         referenceDefined = true;
-        const OwnedObj c(AtDefinedTrialPoint(candidate, vars, point));
+        const OwnedObj c(AtPoint(candidate, vars, point, DefinedTrialValue));
         if (Value(c.get())) {
             return false;
         }

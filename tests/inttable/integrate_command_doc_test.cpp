@@ -213,6 +213,31 @@ TEST_F(IntegrateCommand, AnAbsoluteValueIsReportedOncePerCommand) {
                                                   test::CodeText(CantTakeIntegralError)}));
 }
 
+// What one command said is forgotten when the next starts: after a divergent integral's
+// message, which stands for Simplify's own, an integral left unsolved (the table declined)
+// still gets Simplify's message. The command runs without the dispatcher, whose notice for a
+// command that changed nothing would say it anyway.
+TEST_F(IntegrateCommand, TheNextCommandSaysWhatTheLastOneSaidAlready) {
+    DeclareSymbols();
+    test::ScriptedAnswers answers;
+    answers.expect("RunLoadIntTablesDialog", 0);
+    const struct {
+        const char* integral;
+        int32_t message;
+    } commands[] = {
+        {"Integral(x^(-2)*d*x):(-1):(1)", ImproperIntegralError},
+        {"Integral(x^x*d*x)", CantTakeIntegralError},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.integral);
+        const size_t before = alerts.entries().size();
+        SelectOnly(StatementExpr(AddStatement(c.integral)));
+        ManipSimplify();
+        ASSERT_EQ(alerts.entries().size(), before + 1);
+        EXPECT_EQ(alerts.entries().back().text, test::CodeText(c.message));
+    }
+}
+
 // Answers the table question Yes and every naming question with the name proposed, noting
 // the built-in symbol each question was about.
 class NamedSymbols final : public DialogRunnerProvider {
