@@ -712,8 +712,11 @@ void DeleteRows(const SelRec& entry) {
     const int32_t at = IndexInParent(row);
     const int32_t end = RowGroupEnd(theory, at);
     bool declarationGone = false;
-    for (int32_t n = at; n < end && at < SubObjCount(theory); ++n) {
-        MathObj gone = GetSubObj(theory, at);
+    // The last row of the group goes first: a conclusion indented under its source row is
+    // saved for Undo before the source's deletion strips its steps, and the record, replayed
+    // backwards, puts the source back before the rows under it.
+    for (int32_t n = std::min(end, SubObjCount(theory)) - 1; n >= at; --n) {
+        MathObj gone = GetSubObj(theory, n);
         declarationGone = declarationGone || ObjType(gone) == OBJ_DECLARATION;
         if (!_quietEdit && _undoEachStep) {
             UndoSavePropDel(gone);
@@ -722,7 +725,7 @@ void DeleteRows(const SelRec& entry) {
         ClearLaidOutUp(gone);
         Unselect(gone);
         xCheckAbort();
-        DeleteSubObjs(theory, at, at + 1);
+        DeleteSubObjs(theory, n, n + 1);
     }
     SetNotebookChanged();
     if (CurrentNotebook() != nullptr) {

@@ -138,9 +138,8 @@ bool PlaceExists(const UndoEntry& e, bool forInsertion) {
 // A whole row that undo swaps for its saved copy hands its place on to the copy: the
 // conclusions drawn from it now depend on the copy, and it leaves the computation queue. The
 // row taken out is freed with the record, so nothing may keep leading to it.
-void FollowSwappedRow(MathObj from, MathObj to) {
-    DequeueReCompute(from);
-    MathObj top = _undoOwner != nullptr ? _undoOwner->root : nullptr;
+// Conclusions inside `top` that depend on `from` depend on `to` instead.
+void RedirectContings(MathObj top, MathObj from, MathObj to) {
     if (top == nullptr) {
         return;
     }
@@ -165,6 +164,23 @@ void FollowSwappedRow(MathObj from, MathObj to) {
         ZeroContings(holder);
         for (MathObj item : items) {
             (void)ContingIndex(holder, item);
+        }
+    }
+}
+
+void FollowSwappedRow(MathObj from, MathObj to) {
+    DequeueReCompute(from);
+    RedirectContings(_undoOwner != nullptr ? _undoOwner->root : nullptr, from, to);
+}
+
+// A deleted row comes back as the copy the record saved: conclusions drawn from the row, in
+// the notebook or still waiting in the record (cut along with it), depend on the copy.
+void FollowRestoredRow(MathObj from, MathObj to) {
+    RedirectContings(_undoOwner != nullptr ? _undoOwner->root : nullptr, from, to);
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        MathObj saved = _undoEntries[static_cast<size_t>(i)].saved;
+        if (saved != nullptr) {
+            RedirectContings(saved, from, to);
         }
     }
 }
@@ -263,6 +279,9 @@ void ReplayRowDeleted(UndoEntry& e) {
     e.saved = nullptr;
     DropLostBindings(row);
     InsertSubObj(e.parent, e.index, row);
+    if (e.row != nullptr && e.row != row) {
+        FollowRestoredRow(e.row, row);
+    }
     InvalObj(row);
     if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
         NoteObjChanged(row);
@@ -672,8 +691,9 @@ void DocUndoSavePropDel(MathObj row) {
     }
     TakeOwnership(nullptr);
     if (HasRoom() && ParentOf(row) != nullptr) {
-        Record(
-            UndoEntry{UndoKind::ROW_DELETED, ParentOf(row), IndexInParent(row), PreparedCopy(row)});
+        // The row itself is kept to be compared with: the copy takes its place on Undo.
+        Record(UndoEntry{UndoKind::ROW_DELETED, ParentOf(row), IndexInParent(row),
+                         PreparedCopy(row), 1, row});
     }
 }
 

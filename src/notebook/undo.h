@@ -39,7 +39,8 @@ struct UndoEntry {
     // The rows of a run (ROWS_INSERTED, ROWS_DELETED).
     int32_t rows = 1;
     // The row a ROW_INSERTED entry stands for, not owned: only compared with the parent's
-    // rows, to find it again when rows went in before it after it was recorded.
+    // rows, to find it again when rows went in before it after it was recorded. For a
+    // ROW_DELETED entry, the row deleted, which the saved copy replaces on Undo.
     MathObj row = nullptr;
 };
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error_stack.h"
 #include "base/seam.h"
 #include "dispatch/dispatch.h"
 #include "display/file_view.h"
@@ -245,7 +246,14 @@ protected:
         for (int32_t i = 0; i < steps; ++i) {
             settle();
             answers.mayCancel = false;
-            RebuildKnowledge(view->notebook->root);
+            try {
+                RebuildKnowledge(view->notebook->root);
+            } catch (const QvError& e) {
+                // The commands left rows whose knowledge cannot be built (a name declared twice).
+                return "before command " + std::to_string(i) + ", knowledge: error " +
+                       std::to_string(e.code) + "\n--- text\n" + SavedText(*view->notebook) +
+                       "--- commands\n" + done;
+            }
             answers.mayCancel = true;
             // Nothing left over from the last command: whatever the record holds next is
             // this command's.

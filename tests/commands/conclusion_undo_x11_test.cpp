@@ -14,6 +14,7 @@
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "support/dialog_steps.h"
 #include "support/new_notebook_fixture.h"
 #include "support/notebook_files.h"
@@ -77,6 +78,47 @@ TEST_F(ConclusionUndoX11, UndoAndRedoOfATaylorSeriesKeepItsSourceAndConclusion) 
     Screenshot("conclusion-undo-4-redone.png");
     EXPECT_EQ(test::RowsText(notebook), rowsAfter);
     EXPECT_EQ(test::WriteNotebookText(notebook), after);
+}
+
+// The source row of a Taylor series cut with Edit > Cut takes its conclusion along (the
+// conclusion is indented under it); Ctrl+Z gives both back as they were, steps, arrow and
+// label included, and Ctrl+Z again cuts them again.
+TEST_F(ConclusionUndoX11, UndoOfACutSourceRowGivesBackItsConclusionWhole) {
+    FileView* view = _frontFileView;
+    Notebook& notebook = *view->notebook;
+    test::FocusNotebook(view);
+    keys("c o s parenleft x parenright");
+    test::WhenShown(rid_TaylorDialog, [](Widget /*dialog*/) {
+        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_TaylordlgItem_19)));
+    });
+    ChooseMenu(view, {"ManipulateMenu", "MacCalMenu", "MacCalTaylor"});
+    Settle();
+    ASSERT_TRUE(test::EndSteps()) << "the Taylor question did not come";
+    notebook.makeCurrent();
+    const std::string before = test::WriteNotebookText(notebook);
+    ASSERT_NE(test::RowsText(notebook).find("A cos(x)\nC "), std::string::npos);
+    MathObj source = nullptr;
+    ForEachObj(notebook.root, [&source](MathObj o) {
+        source = source == nullptr && ObjType(o) == OBJ_STATEMENT ? o : source;
+    });
+    ASSERT_NE(source, nullptr);
+    UnselectAll();
+    SelectObj(source, SEL_WHOLE);
+    ChooseMenu(view, {"EditMenu", "EditCut"});
+    Settle();
+    notebook.makeCurrent();
+    const std::string cut = test::WriteNotebookText(notebook);
+    ASSERT_EQ(Statements(notebook), "") << "the cut did not take the conclusion along";
+    Screenshot("conclusion-undo-5-cut.png");
+
+    test::FocusNotebook(view);
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    Screenshot("conclusion-undo-6-cut-undone.png");
+    EXPECT_EQ(test::WriteNotebookText(notebook), before);
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    EXPECT_EQ(test::WriteNotebookText(notebook), cut);
 }
 
 } // namespace
