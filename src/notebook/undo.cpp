@@ -532,37 +532,6 @@ void DocUndoReset() {
     _undoOwner = nullptr;
 }
 
-SeparateUndoRecord::SeparateUndoRecord()
-    : owner(_undoOwner)
-    , count(_undoCount)
-    , redo(_undoRedo)
-    , started(undoStarted)
-    , entries(_undoEntries)
-    , referred(ReferredNotebooks()) {
-    // The entries now belong to this scope: the fresh record starts empty without disposing
-    // of them.
-    _undoEntries.fill(UndoEntry{});
-    _undoCount = 0;
-    _undoRedo = false;
-    _undoOwner = nullptr;
-    undoStarted = false;
-    ReferredNotebooks().clear();
-}
-
-SeparateUndoRecord::~SeparateUndoRecord() {
-    try {
-        DocUndoReset();
-    } catch (...) {
-        xAssertFailed(__FILE__, __LINE__, "SeparateUndoRecord");
-    }
-    _undoEntries = entries;
-    _undoCount = count;
-    _undoRedo = redo;
-    _undoOwner = owner;
-    undoStarted = started;
-    ReferredNotebooks() = referred;
-}
-
 void DocUndoSave(MathObj parent, int32_t index) {
     if (recordingPaused > 0) {
         return;

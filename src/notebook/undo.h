@@ -89,28 +89,6 @@ public:
     UndoRecordingPaused(UndoRecordingPaused&&) = delete;
     UndoRecordingPaused& operator=(UndoRecordingPaused&&) = delete;
 };
-// While one exists, commands record into a record of their own and the record kept so far
-// waits untouched: a command of another notebook, run while this notebook's command waits on
-// a question, must not mix its changes into the waiting command's record, which Undo would
-// then replay in the wrong notebook. What the inner commands record is dropped at the end
-// and the waiting record comes back whole, so they cannot be undone.
-class SeparateUndoRecord {
-public:
-    SeparateUndoRecord();
-    ~SeparateUndoRecord();
-    SeparateUndoRecord(const SeparateUndoRecord&) = delete;
-    SeparateUndoRecord& operator=(const SeparateUndoRecord&) = delete;
-    SeparateUndoRecord(SeparateUndoRecord&&) = delete;
-    SeparateUndoRecord& operator=(SeparateUndoRecord&&) = delete;
-
-private:
-    Notebook* owner = nullptr;
-    int32_t count = 0;
-    bool redo = false;
-    bool started = false;
-    std::array<UndoEntry, UNDO_CAPACITY> entries{};
-    std::vector<const Notebook*> referred;
-};
 // Called by a notebook that is going away: a record that refers to it is reset.
 void UndoForgetNotebook(const Notebook* notebook);
 
