@@ -61,6 +61,25 @@ void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
     }
 }
 
+int ChooseShownMenu(Widget bar, std::initializer_list<const char*> path) {
+    int clicked = 0;
+    for (const char* name : path) {
+        Widget item =
+            bar != nullptr ? XtNameToWidget(bar, (std::string("*") + name).c_str()) : nullptr;
+        EXPECT_NE(item, nullptr) << name;
+        // A gadget shows in its manager's window.
+        const ::Window window = item != nullptr ? XtWindowOfObject(item) : 0;
+        XWindowAttributes attributes{};
+        if (window == 0 || XGetWindowAttributes(xgGraph.xoDisplay, window, &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            break;
+        }
+        ClickScreen(WidgetCentre(item));
+        ++clicked;
+    }
+    return clicked;
+}
+
 void FocusNotebook(FileView* view) {
     XSetInputFocus(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), RevertToParent,
                    CurrentTime);

@@ -164,6 +164,46 @@ std::optional<oPoint> UncoveredPoint(FileView* view, const std::vector<Widget>& 
     return std::nullopt;
 }
 
+bool InSight(FileView* view) {
+    Widget shell = ShellOf(view);
+    if (shell == nullptr || XtWindow(shell) == 0) {
+        return false;
+    }
+    const ::Window top = TopOf(XtWindow(shell));
+    Display* display = xgGraph.xoDisplay;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return false;
+    }
+    // Every window above the view's, as the user sees them over it.
+    std::vector<oZone> covers;
+    bool above = false;
+    for (unsigned i = 0; i < count; ++i) {
+        if (above) {
+            covers.push_back(ScreenZone(children[i]));
+        }
+        above = above || children[i] == top;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    const oZone area = ScreenZone(XtWindow(WindowOf(view)->port()->drawArea()));
+    constexpr int STEP = 10;
+    for (int y = area.top; y < area.bottom; y += STEP) {
+        for (int x = area.left; x < area.right; x += STEP) {
+            const oPoint p{x, y};
+            if (std::none_of(covers.begin(), covers.end(),
+                             [p](const oZone& z) { return Inside(z, p); })) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void MoveWindow(FileView* view, int x, int y) {
     // Through the toolkit, which keeps the shell's place: without a manager it never learns of
     // a move made behind its back, and would place its menus and dialogs by the old one.

@@ -27,6 +27,9 @@ namespace qv::test {
 // A point of the view's drawing area on the screen that none of `covering` covers.
 [[nodiscard]] std::optional<oPoint> UncoveredPoint(FileView* view,
                                                    const std::vector<_WidgetRec*>& covering);
+// Whether the view's window is on the screen for the user to see: mapped, and some of its
+// drawing area not covered by any window stacked above it (the program's or another's).
+[[nodiscard]] bool InSight(FileView* view);
 // Moves the view's window to (x, y) of the screen, as the user drags it there.
 void MoveWindow(FileView* view, int x, int y);
 
