@@ -143,7 +143,8 @@ bool HasFocus(Widget shell) {
     return focus == XtWindow(shell);
 }
 
-std::optional<oPoint> UncoveredPoint(FileView* view, const std::vector<Widget>& covering) {
+std::optional<oPoint> UncoveredPoint(FileView* view, const std::vector<Widget>& covering,
+                                     Scan scan) {
     const oZone area = ScreenZone(XtWindow(WindowOf(view)->port()->drawArea()));
     std::vector<oZone> covers;
     for (Widget w : covering) {
@@ -152,7 +153,9 @@ std::optional<oPoint> UncoveredPoint(FileView* view, const std::vector<Widget>& 
         }
     }
     constexpr int STEP = 20;
-    for (int y = area.top + STEP; y < area.bottom - STEP; y += STEP) {
+    const int rows = (area.bottom - area.top) / STEP - 1;
+    for (int row = 1; row < rows; ++row) {
+        const int y = scan == Scan::FROM_TOP ? area.top + row * STEP : area.bottom - row * STEP;
         for (int x = area.left + STEP; x < area.right - STEP; x += STEP) {
             const oPoint p{x, y};
             if (std::none_of(covers.begin(), covers.end(),
