@@ -390,6 +390,7 @@ private:
     }
 
     void chooseRowItem(Book& b) {
+        reachMenus(b);
         const RowItem& item = ROW_ITEMS[pick(std::size(ROW_ITEMS))];
         note(std::string("menu ") + item.name + " of notebook " + std::to_string(indexOf(&b)));
         if (test::ChooseShownMenu(test::MenuBarOf(b.view), item.path) !=
@@ -401,7 +402,9 @@ private:
         check(question != nullptr ? std::set<const Book*>{} : std::set<const Book*>{&b});
     }
 
-    void clickAt(Book& b) {
+    // A click where the notebook shows: below the rows, where it meets no popup field of a
+    // declaration (its menu would wait for a choice).
+    void clickInto(Book& b) {
         std::vector<Widget> covering;
         for (Book& other : books) {
             if (&other != &b) {
@@ -411,16 +414,32 @@ private:
         if (question != nullptr) {
             covering.push_back(test::DialogShellOf(question));
         }
-        // Below the rows, where a click meets no popup field of a declaration (its menu would
-        // wait for a choice).
         const std::optional<oPoint> point =
             test::UncoveredPoint(b.view, covering, test::Scan::FROM_BOTTOM);
-        note("click notebook " + std::to_string(indexOf(&b)));
         if (point) {
             test::ClickScreen(*point);
         }
+    }
+
+    void clickAt(Book& b) {
+        note("click notebook " + std::to_string(indexOf(&b)));
+        clickInto(b);
         // A click that brings a notebook forward may move its selection, not its rows.
         check({});
+    }
+
+    // With no question up, a user who wants a menu of a notebook behind the others (its bar
+    // may be covered) clicks the notebook first, which brings it to the front.
+    void reachMenus(Book& b) {
+        std::vector<Widget> others;
+        for (Book& other : books) {
+            if (&other != &b) {
+                others.push_back(test::ShellOf(other.view));
+            }
+        }
+        if (question == nullptr && !test::StackedAbove(test::ShellOf(b.view), others)) {
+            clickAt(b);
+        }
     }
 
     void ask(Book& b) {
@@ -432,6 +451,7 @@ private:
             typeAt(b);
             return;
         }
+        reachMenus(b);
         note("ask in notebook " + std::to_string(indexOf(&b)));
         asking = &b;
         cancelled = false;
@@ -452,7 +472,10 @@ private:
             test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
         });
         test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 60000);
-        test::ChooseMenu(b.view, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+        if (test::ChooseShownMenu(test::MenuBarOf(b.view),
+                                  {"InsertMenu", "IIntegMenu", "IInteg__i1"}) != 3) {
+            failWith("the Insert menu did not open");
+        }
         Settle();
         // A notebook whose derivative named the differential already makes its integral
         // without asking.
@@ -495,6 +518,7 @@ private:
             closeWhileAsked(b);
             return;
         }
+        reachMenus(b);
         note("close notebook " + std::to_string(indexOf(&b)));
         b.view->notebook->changed = false;
         const size_t index = indexOf(&b);
@@ -532,6 +556,7 @@ private:
     // File > Quit with a changed notebook: Save Changes comes up; the user types at the
     // notebook meanwhile (the keys reach no notebook) and then cancels.
     void startToQuit(Book& b) {
+        reachMenus(b);
         note("quit from notebook " + std::to_string(indexOf(&b)) + ", cancelled");
         // Quit closes the newest notebook first: with every one changed, it asks at once.
         std::vector<Widget> shells;
