@@ -34,6 +34,8 @@ failures=$(grep -c '^seed [0-9]*, steps:' "$log" || true)
 echo "failures: $failures"
 if [ "$status" -ne 0 ]; then
     sed -n '/Failure/,/^\[/p' "$log"
+    # A walk stopped because a step never ended prints the steps it took.
+    sed -n '/^question walk stuck/,/^[^ ]/p' "$log"
 fi
 rm -f "$log"
 exit "$status"

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
+#include <Xm/Xm.h>
 
 #include "base/command_codes.h"
 #include "commands/table_dialogs.h"
@@ -34,9 +36,11 @@
 #include "support/table_steps.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
+#include "support/window_stacking.h"
 #include "x11/dialog.h"
 #include "x11/graphics.h"
 #include "x11/runner_seam.h"
+#include "x11/save_question.h"
 
 namespace qv {
 namespace {
@@ -180,6 +184,60 @@ TEST_F(FirstQuestionX11, AnIntegrandTypedBeforeTheNamingQuestionShowsFillsTheInt
     EXPECT_EQ(questions.ended, expected);
     // The differential's declaration, and the integral with x e^2 in its integrand.
     EXPECT_EQ(test::RowsText(*view->notebook), "V\nA Integral(x*e^2*d*?)\n");
+}
+
+// File > Close on a changed notebook asks Save Changes; the user types letters right after the
+// menu choice, before the question shows. A question of buttons has no use for them, so they
+// wait for the notebook they were typed at: Cancel keeps that notebook and the letters reach
+// it after the answer; Don't Save closes it, and the letters are dropped with it: none
+// reaches the other notebook, which the focus goes to.
+TEST_F(FirstQuestionX11, LettersTypedAheadOfSaveChangesGoToTheirNotebookOrWithIt) {
+    struct Case {
+        const char* button;
+        SaveAnswer answer;
+        // The rows of the notebook asked about, when it stays.
+        std::optional<std::string> kept;
+    };
+    const Case cases[] = {
+        {"Cancel", SaveAnswer::CANCEL, "A qw\n"},
+        {"Help", SaveAnswer::DONT_SAVE, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        (void)CloseAllWindows();
+        Settle();
+        TypeAheadQuestions questions("q w");
+        DoCommand(CMD_FILE_NEW);
+        Settle();
+        FileView* other = _frontFileView;
+        ASSERT_NE(other, nullptr);
+        test::MoveWindow(other, 660, 480);
+        DoCommand(CMD_FILE_NEW);
+        Settle();
+        FileView* asked = _frontFileView;
+        ASSERT_NE(asked, other);
+        test::MoveWindow(asked, 100, 150);
+        test::FocusNotebook(asked);
+        asked->notebook->changed = true;
+        test::WhenFoundShown(test::SaveChangesQuestion, [&c](Widget dialog) {
+            Screenshot(std::string("first-question-6-save-changes-") + c.button + ".png");
+            test::ClickAt(test::WidgetCentre(XtNameToWidget(dialog, c.button)));
+        });
+        test::CloseFoundIfStillShown(test::SaveChangesQuestion, "Cancel", 8000);
+        ChooseMenu(asked, {"FileMenu", "FileCloseNotebook"});
+        Settle();
+        EXPECT_TRUE(test::EndSteps()) << "Save Changes did not come";
+        const std::vector<std::pair<std::string, int32_t>> expected{
+            {"xAskSaveChanges", static_cast<int32_t>(c.answer)}};
+        EXPECT_EQ(questions.ended, expected);
+        EXPECT_EQ(test::RowsText(*other->notebook), "");
+        const bool open = _fileViewList == asked || other->nextFileView == asked;
+        ASSERT_EQ(open, c.kept.has_value()) << "the answer closed the wrong notebooks";
+        if (c.kept) {
+            EXPECT_EQ(test::RowsText(*asked->notebook), *c.kept);
+            asked->notebook->changed = false;
+        }
+    }
 }
 
 } // namespace

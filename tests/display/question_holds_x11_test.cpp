@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -189,12 +190,8 @@ protected:
         test::ClickScreen(*point);
     }
 
-    static void ChooseFrom(FileView* view, const std::vector<const char*>& path) {
-        Widget bar = test::MenuBarOf(view);
-        for (const char* name : path) {
-            test::ClickScreen(
-                test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
-        }
+    static void ChooseFrom(FileView* view, std::initializer_list<const char*> path) {
+        (void)test::ChooseShownMenu(test::MenuBarOf(view), path);
         test::pumpEvents(200);
     }
 
@@ -379,6 +376,9 @@ TEST_P(QuestionHoldsX11, DuringAQuestionOtherWindowsAndEscapeDoNothing) {
         Shell("xdotool key Escape");
         test::pumpEvents(300);
         Screenshot("question-holds-3-refused" + Suffix() + ".png");
+        // The user still sees both notebooks.
+        EXPECT_TRUE(test::InSight(other)) << "the clicked notebook went out of sight";
+        EXPECT_TRUE(test::InSight(asking)) << "the asking notebook went out of sight";
         test::ClickAt(test::WidgetCentre(ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
     });
     test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 20000);
@@ -396,10 +396,9 @@ TEST_P(QuestionHoldsX11, DuringAQuestionOtherWindowsAndEscapeDoNothing) {
 
 // With no question up: a new notebook comes in front with the focus; the user clicks the first
 // notebook, chooses one of its menu items and types. The click brought the first notebook to the
-// front with the keyboard focus, so the row and the letter are both the first notebook's.
-// Without a window manager (with one, the manager does this itself).
-using QuestionHoldsBareX11 = QuestionHoldsX11;
-TEST_P(QuestionHoldsBareX11, AClickBringsANotebookBehindToTheFrontWithTheFocus) {
+// front with the keyboard focus (the program does it without a window manager, the manager
+// with one), so the row and the letter are both the first notebook's.
+TEST_P(QuestionHoldsX11, AClickBringsANotebookBehindToTheFrontWithTheFocus) {
     FileView* first = NewNotebookAt(100, 150);
     ASSERT_NE(first, nullptr);
     DoCommand(CMD_FILE_NEW);
@@ -410,7 +409,10 @@ TEST_P(QuestionHoldsBareX11, AClickBringsANotebookBehindToTheFrontWithTheFocus) 
     Settle();
     ClickInto(first, {test::ShellOf(second)});
     Settle();
-    ChooseFrom(first, {"InsertMenu", "IStatementsMenu", "IStatementsMAssum"});
+    EXPECT_EQ(test::ChooseShownMenu(test::MenuBarOf(first),
+                                    {"InsertMenu", "IStatementsMenu", "IStatementsMAssum"}),
+              3)
+        << "a menu of the notebook clicked did not open";
     Settle();
     Shell("xdotool type --delay 30 'k'");
     Settle();
@@ -437,6 +439,8 @@ TEST_P(QuestionHoldsX11, DuringSaveChangesTheOtherNotebookIsLeftAlone) {
         ChooseFrom(other, {"InsertMenu", "IStatementsMenu", "IStatementsMAssum"});
         test::pumpEvents(200);
         Screenshot("question-holds-6-save-changes" + Suffix() + ".png");
+        EXPECT_TRUE(test::InSight(other)) << "the clicked notebook went out of sight";
+        EXPECT_TRUE(test::InSight(closing)) << "the closing notebook went out of sight";
         if (Widget dontSave = XtNameToWidget(dialog, "Help")) {
             test::ClickAt(test::WidgetCentre(dontSave));
         }
@@ -455,10 +459,6 @@ TEST_P(QuestionHoldsX11, DuringSaveChangesTheOtherNotebookIsLeftAlone) {
     EXPECT_GE(bells.rings, 3) << "a refused click, key or menu choice rang no bell";
 }
 
-INSTANTIATE_TEST_SUITE_P(Bare, QuestionHoldsBareX11, ::testing::Values(false),
-                         [](const ::testing::TestParamInfo<bool>& /*managed*/) {
-                             return std::string("Bare");
-                         });
 INSTANTIATE_TEST_SUITE_P(Managers, QuestionHoldsX11, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& managed) {
                              return managed.param ? std::string("Openbox") : std::string("Bare");

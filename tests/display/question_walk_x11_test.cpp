@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -67,10 +69,14 @@ struct Book {
 };
 
 // Menu items that act on the notebook they are chosen in and type none of the letters.
-const std::vector<std::vector<const char*>> ROW_ITEMS{
-    {"InsertMenu", "IStatementsMenu", "IStatementsMAssum"},
-    {"InsertMenu", "IInsFenceMenu", "IInsFence__i1"},
-    {"InsertMenu", "IDerivMenu", "IDeriv__i1"},
+struct RowItem {
+    const char* name;
+    std::initializer_list<const char*> path;
+};
+const RowItem ROW_ITEMS[] = {
+    {"IStatementsMAssum", {"InsertMenu", "IStatementsMenu", "IStatementsMAssum"}},
+    {"IInsFence__i1", {"InsertMenu", "IInsFenceMenu", "IInsFence__i1"}},
+    {"IDeriv__i1", {"InsertMenu", "IDerivMenu", "IDeriv__i1"}},
 };
 
 // Cancels every Save Changes question shown, from a timer once started (a timer runs inside the
@@ -107,6 +113,11 @@ public:
     QuestionWalk(uint32_t seed, int steps)
         : random(seed)
         , stepsLeft(steps) {}
+    ~QuestionWalk() { disarm(); }
+    QuestionWalk(const QuestionWalk&) = delete;
+    QuestionWalk& operator=(const QuestionWalk&) = delete;
+    QuestionWalk(QuestionWalk&&) = delete;
+    QuestionWalk& operator=(QuestionWalk&&) = delete;
 
     // The first fault, empty when none.
     std::string run() {
@@ -117,6 +128,7 @@ public:
             --stepsLeft;
             step();
         }
+        disarm();
         return fault;
     }
 
@@ -154,7 +166,42 @@ private:
         return others.empty() ? nullptr : others[pick(others.size())];
     }
 
-    void note(const std::string& what) { taken.push_back(what); }
+    // Each step is bounded: a step still running after STEP_BOUND_MS (a menu or a question
+    // left waiting for a choice nobody makes) fails the seed, and Escape is pressed until it
+    // ends; one that never ends stops the program with the steps taken.
+    static constexpr unsigned long STEP_BOUND_MS = 45000;
+    static constexpr int ESCAPES_BEFORE_GIVING_UP = 6;
+    XtIntervalId watchdog = 0;
+    int escapes = 0;
+
+    static void Overdue(XtPointer client, XtIntervalId* /*id*/) {
+        auto* self = static_cast<QuestionWalk*>(client);
+        self->watchdog = 0;
+        self->failWith("the step did not end within " + std::to_string(STEP_BOUND_MS / 1000) +
+                       " s");
+        if (++self->escapes > ESCAPES_BEFORE_GIVING_UP) {
+            std::fprintf(stderr, "question walk stuck; steps:\n");
+            for (const std::string& step : self->taken) {
+                std::fprintf(stderr, "  %s\n", step.c_str());
+            }
+            std::abort();
+        }
+        test::Shell("xdotool key Escape");
+        self->watchdog = XtAppAddTimeOut(xAppContext(), 5000, &Overdue, self);
+    }
+
+    void disarm() {
+        if (watchdog != 0) {
+            XtRemoveTimeOut(watchdog);
+            watchdog = 0;
+        }
+    }
+
+    void note(const std::string& what) {
+        taken.push_back(what);
+        disarm();
+        watchdog = XtAppAddTimeOut(xAppContext(), STEP_BOUND_MS, &Overdue, this);
+    }
 
     void failWith(const std::string& what) {
         if (fault.empty()) {
@@ -288,11 +335,7 @@ private:
         }
         SaveChangesCanceller canceller;
         canceller.start();
-        Widget bar = test::MenuBarOf(b.view);
-        for (const char* name : {"FileMenu", "FileQuit"}) {
-            test::ClickScreen(
-                test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
-        }
+        (void)test::ChooseShownMenu(test::MenuBarOf(b.view), {"FileMenu", "FileQuit"});
         Settle();
         if (canceller.shown > 0) {
             failWith("Save Changes came while a question was up");
@@ -347,18 +390,16 @@ private:
     }
 
     void chooseRowItem(Book& b) {
-        const std::vector<const char*>& path = ROW_ITEMS[pick(ROW_ITEMS.size())];
-        note(std::string("menu ") + path.back() + " of notebook " + std::to_string(indexOf(&b)));
-        Widget bar = test::MenuBarOf(b.view);
-        for (const char* name : path) {
-            test::ClickScreen(
-                test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
-        }
+        const RowItem& item = ROW_ITEMS[pick(std::size(ROW_ITEMS))];
+        note(std::string("menu ") + item.name + " of notebook " + std::to_string(indexOf(&b)));
+        (void)test::ChooseShownMenu(test::MenuBarOf(b.view), item.path);
         Settle();
         check(question != nullptr ? std::set<const Book*>{} : std::set<const Book*>{&b});
     }
 
-    void clickAt(Book& b) {
+    // A click where the notebook shows: below the rows, where it meets no popup field of a
+    // declaration (its menu would wait for a choice).
+    void clickInto(Book& b) {
         std::vector<Widget> covering;
         for (Book& other : books) {
             if (&other != &b) {
@@ -368,11 +409,16 @@ private:
         if (question != nullptr) {
             covering.push_back(test::DialogShellOf(question));
         }
-        const std::optional<oPoint> point = test::UncoveredPoint(b.view, covering);
-        note("click notebook " + std::to_string(indexOf(&b)));
+        const std::optional<oPoint> point =
+            test::UncoveredPoint(b.view, covering, test::Scan::FROM_BOTTOM);
         if (point) {
             test::ClickScreen(*point);
         }
+    }
+
+    void clickAt(Book& b) {
+        note("click notebook " + std::to_string(indexOf(&b)));
+        clickInto(b);
         // A click that brings a notebook forward may move its selection, not its rows.
         check({});
     }
@@ -406,7 +452,8 @@ private:
             test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
         });
         test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 60000);
-        test::ChooseMenu(b.view, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+        (void)test::ChooseShownMenu(test::MenuBarOf(b.view),
+                                    {"InsertMenu", "IIntegMenu", "IInteg__i1"});
         Settle();
         // A notebook whose derivative named the differential already makes its integral
         // without asking.
@@ -451,13 +498,14 @@ private:
         }
         note("close notebook " + std::to_string(indexOf(&b)));
         b.view->notebook->changed = false;
-        Widget bar = test::MenuBarOf(b.view);
         const size_t index = indexOf(&b);
         const Book* const keptAsking = asking;
         const size_t askingIndex = keptAsking != nullptr ? indexOf(keptAsking) : 0;
-        for (const char* name : {"FileMenu", "FileCloseNotebook"}) {
-            test::ClickScreen(
-                test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
+        // A notebook whose bar another covers is not closed.
+        if (test::ChooseShownMenu(test::MenuBarOf(b.view), {"FileMenu", "FileCloseNotebook"}) !=
+            2) {
+            check({});
+            return;
         }
         Settle();
         books.erase(books.begin() + static_cast<std::ptrdiff_t>(index));
@@ -470,11 +518,7 @@ private:
     // Close from a notebook's bar while the question is up: nothing happens.
     void closeWhileAsked(Book& b) {
         note("close notebook " + std::to_string(indexOf(&b)) + " while asked");
-        Widget bar = test::MenuBarOf(b.view);
-        for (const char* name : {"FileMenu", "FileCloseNotebook"}) {
-            test::ClickScreen(
-                test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
-        }
+        (void)test::ChooseShownMenu(test::MenuBarOf(b.view), {"FileMenu", "FileCloseNotebook"});
         Settle();
         check({});
     }
@@ -511,11 +555,7 @@ private:
                                  test::pumpEvents(100);
                                  canceller.start();
                              });
-        Widget bar = test::MenuBarOf(b.view);
-        for (const char* name : {"FileMenu", "FileQuit"}) {
-            test::ClickScreen(
-                test::WidgetCentre(XtNameToWidget(bar, (std::string("*") + name).c_str())));
-        }
+        (void)test::ChooseShownMenu(test::MenuBarOf(b.view), {"FileMenu", "FileQuit"});
         Settle();
         if (!test::EndSteps()) {
             failWith("Save Changes did not come");

@@ -61,6 +61,34 @@ void ChooseMenu(FileView* view, std::initializer_list<const char*> path) {
     }
 }
 
+int ChooseShownMenu(Widget bar, std::initializer_list<const char*> path) {
+    int clicked = 0;
+    for (const char* name : path) {
+        Widget item =
+            bar != nullptr ? XtNameToWidget(bar, (std::string("*") + name).c_str()) : nullptr;
+        EXPECT_NE(item, nullptr) << name;
+        // A gadget shows in its manager's window. A menu posts a moment after the click on
+        // its cascade (the toolkit may wait for the pointer to rest): it is given a second.
+        bool shown = false;
+        for (int wait = 0; wait < 10 && !shown; ++wait) {
+            const ::Window window = item != nullptr ? XtWindowOfObject(item) : 0;
+            XWindowAttributes attributes{};
+            shown = window != 0 &&
+                    XGetWindowAttributes(xgGraph.xoDisplay, window, &attributes) != 0 &&
+                    attributes.map_state == IsViewable;
+            if (!shown) {
+                pumpEvents(100);
+            }
+        }
+        if (!shown) {
+            break;
+        }
+        ClickScreen(WidgetCentre(item));
+        ++clicked;
+    }
+    return clicked;
+}
+
 void FocusNotebook(FileView* view) {
     XSetInputFocus(xgGraph.xoDisplay, XtWindow(WindowOf(view)->port()->drawArea()), RevertToParent,
                    CurrentTime);

@@ -31,6 +31,11 @@ void SetWindowHeight(FileView* view, int height);
 // does: "InsertMenu", "IDerivMenu", "IDeriv__i2".
 void ChooseMenu(FileView* view, std::initializer_list<const char*> path);
 
+// Opens the menus along `path` in `bar` as the user does while something may refuse them: each
+// item is clicked only while it is on the screen (a menu refused is never posted, and a click
+// where its items would lie lands on whatever is there). The number of items clicked.
+int ChooseShownMenu(_WidgetRec* bar, std::initializer_list<const char*> path);
+
 // The xdotool actions of a drag as a hand makes it, up to the release: pressed at `from`,
 // moved to `to` in `steps` steps.
 [[nodiscard]] std::string PressAndMove(oPoint from, oPoint to, int steps);

@@ -143,7 +143,8 @@ bool HasFocus(Widget shell) {
     return focus == XtWindow(shell);
 }
 
-std::optional<oPoint> UncoveredPoint(FileView* view, const std::vector<Widget>& covering) {
+std::optional<oPoint> UncoveredPoint(FileView* view, const std::vector<Widget>& covering,
+                                     Scan scan) {
     const oZone area = ScreenZone(XtWindow(WindowOf(view)->port()->drawArea()));
     std::vector<oZone> covers;
     for (Widget w : covering) {
@@ -152,7 +153,9 @@ std::optional<oPoint> UncoveredPoint(FileView* view, const std::vector<Widget>& 
         }
     }
     constexpr int STEP = 20;
-    for (int y = area.top + STEP; y < area.bottom - STEP; y += STEP) {
+    const int rows = (area.bottom - area.top) / STEP - 1;
+    for (int row = 1; row < rows; ++row) {
+        const int y = scan == Scan::FROM_TOP ? area.top + row * STEP : area.bottom - row * STEP;
         for (int x = area.left + STEP; x < area.right - STEP; x += STEP) {
             const oPoint p{x, y};
             if (std::none_of(covers.begin(), covers.end(),
@@ -162,6 +165,46 @@ std::optional<oPoint> UncoveredPoint(FileView* view, const std::vector<Widget>& 
         }
     }
     return std::nullopt;
+}
+
+bool InSight(FileView* view) {
+    Widget shell = ShellOf(view);
+    if (shell == nullptr || XtWindow(shell) == 0) {
+        return false;
+    }
+    const ::Window top = TopOf(XtWindow(shell));
+    Display* display = xgGraph.xoDisplay;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return false;
+    }
+    // Every window above the view's, as the user sees them over it.
+    std::vector<oZone> covers;
+    bool above = false;
+    for (unsigned i = 0; i < count; ++i) {
+        if (above) {
+            covers.push_back(ScreenZone(children[i]));
+        }
+        above = above || children[i] == top;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    const oZone area = ScreenZone(XtWindow(WindowOf(view)->port()->drawArea()));
+    constexpr int STEP = 10;
+    for (int y = area.top; y < area.bottom; y += STEP) {
+        for (int x = area.left; x < area.right; x += STEP) {
+            const oPoint p{x, y};
+            if (std::none_of(covers.begin(), covers.end(),
+                             [p](const oZone& z) { return Inside(z, p); })) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void MoveWindow(FileView* view, int x, int y) {

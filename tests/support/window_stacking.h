@@ -24,9 +24,16 @@ namespace qv::test {
 [[nodiscard]] bool StackedAbove(_WidgetRec* shell, const std::vector<_WidgetRec*>& others);
 // Whether the keyboard focus lies in `shell`'s window or in a window inside it.
 [[nodiscard]] bool HasFocus(_WidgetRec* shell);
+// Where UncoveredPoint starts to look: at the top of the drawing area, or at its bottom (below
+// the rows).
+enum class Scan { FROM_TOP, FROM_BOTTOM };
 // A point of the view's drawing area on the screen that none of `covering` covers.
 [[nodiscard]] std::optional<oPoint> UncoveredPoint(FileView* view,
-                                                   const std::vector<_WidgetRec*>& covering);
+                                                   const std::vector<_WidgetRec*>& covering,
+                                                   Scan scan = Scan::FROM_TOP);
+// Whether the view's window is on the screen for the user to see: mapped, and some of its
+// drawing area not covered by any window stacked above it (the program's or another's).
+[[nodiscard]] bool InSight(FileView* view);
 // Moves the view's window to (x, y) of the screen, as the user drags it there.
 void MoveWindow(FileView* view, int x, int y);
 
