@@ -14,9 +14,16 @@
 namespace qv {
 namespace {
 
-// The child of the root that holds `window`: the window itself, or the frame a window manager
-// put around it; 0 when it is gone.
-Window TopOf(Display* display, Window window) {
+bool Shown(Display* display, Widget shell) {
+    XWindowAttributes attributes{};
+    return shell != nullptr && XtWindow(shell) != 0 &&
+           XGetWindowAttributes(display, XtWindow(shell), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+} // namespace
+
+Window xFrameOf(Display* display, Window window) {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -33,8 +40,7 @@ Window TopOf(Display* display, Window window) {
     return 0;
 }
 
-// The root's children, bottom first.
-std::vector<Window> StackingOrder(Display* display) {
+std::vector<Window> xStackingOrder(Display* display) {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -49,21 +55,12 @@ std::vector<Window> StackingOrder(Display* display) {
     return order;
 }
 
-bool Shown(Display* display, Widget shell) {
-    XWindowAttributes attributes{};
-    return shell != nullptr && XtWindow(shell) != 0 &&
-           XGetWindowAttributes(display, XtWindow(shell), &attributes) != 0 &&
-           attributes.map_state == IsViewable;
-}
-
-} // namespace
-
 oWindow* xTopShownWindow() {
     Display* display = xDisplay();
     if (display == nullptr) {
         return nullptr;
     }
-    const std::vector<Window> order = StackingOrder(display);
+    const std::vector<Window> order = xStackingOrder(display);
     oWindow* top = nullptr;
     std::ptrdiff_t topIndex = -1;
     xForEachPort(
@@ -74,7 +71,7 @@ oWindow* xTopShownWindow() {
                 !Shown(display, port.shell)) {
                 return true;
             }
-            const Window frame = TopOf(display, XtWindow(port.shell));
+            const Window frame = xFrameOf(display, XtWindow(port.shell));
             for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(order.size()); ++i) {
                 if (order[static_cast<size_t>(i)] == frame && i > topIndex) {
                     topIndex = i;

@@ -4,9 +4,20 @@
 // nobody else tells: the program had no front window and the keyboard focus was on no window,
 // so keys were lost and a question that came next could not be answered from the keyboard.
 
+#include <vector>
+
+#include <X11/Xlib.h>
+
 namespace qv {
 
 class oWindow;
+
+// The child of the root that holds `window`: the window itself, or the frame a window manager
+// put around it; 0 when it is gone.
+[[nodiscard]] Window xFrameOf(Display* display, Window window);
+
+// The root's children, bottom first.
+[[nodiscard]] std::vector<Window> xStackingOrder(Display* display);
 
 // The highest shown window on the screen that is not a floating one; null when none.
 [[nodiscard]] oWindow* xTopShownWindow();

@@ -20,6 +20,7 @@
 #include "base/command_codes.h"
 #include "commands/table_dialogs.h"
 #include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/layout.h"

@@ -8,6 +8,7 @@
 #include "x11/graphics.h"
 #include "x11/port_base.h"
 #include "x11/window.h"
+#include "x11/window_order.h"
 #include "x11/window_port.h"
 
 // Last: Xlib defines None and Bool.
@@ -18,46 +19,15 @@
 namespace qv::test {
 namespace {
 
-// The child of the root window that holds `window`: the window itself, or the frame a window
-// manager put around it.
-::Window TopOf(::Window window) {
-    Display* display = xgGraph.xoDisplay;
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    while (window != 0 && XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-        if (children != nullptr) {
-            XFree(children);
-        }
-        if (parent == root) {
-            return window;
-        }
-        window = parent;
-    }
-    return 0;
-}
-
 // The place of a window among the root's children, bottom first; -1 when not found.
 int StackIndex(::Window top) {
-    Display* display = xgGraph.xoDisplay;
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
-        return -1;
-    }
-    int index = -1;
-    for (unsigned i = 0; i < count; ++i) {
-        if (children[i] == top) {
-            index = static_cast<int>(i);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return index;
+    const std::vector<::Window> order = xStackingOrder(xgGraph.xoDisplay);
+    const auto at = std::find(order.begin(), order.end(), top);
+    return at == order.end() ? -1 : static_cast<int>(at - order.begin());
+}
+
+::Window TopOf(::Window window) {
+    return xFrameOf(xgGraph.xoDisplay, window);
 }
 
 // The window's area on the screen, or an empty zone when it is not shown.
@@ -173,25 +143,12 @@ bool InSight(FileView* view) {
         return false;
     }
     const ::Window top = TopOf(XtWindow(shell));
-    Display* display = xgGraph.xoDisplay;
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
-        return false;
-    }
     // Every window above the view's, as the user sees them over it.
+    const std::vector<::Window> order = xStackingOrder(xgGraph.xoDisplay);
     std::vector<oZone> covers;
-    bool above = false;
-    for (unsigned i = 0; i < count; ++i) {
-        if (above) {
-            covers.push_back(ScreenZone(children[i]));
-        }
-        above = above || children[i] == top;
-    }
-    if (children != nullptr) {
-        XFree(children);
+    const auto at = std::find(order.begin(), order.end(), top);
+    for (auto it = at == order.end() ? at : at + 1; it != order.end(); ++it) {
+        covers.push_back(ScreenZone(*it));
     }
     const oZone area = ScreenZone(XtWindow(WindowOf(view)->port()->drawArea()));
     constexpr int STEP = 10;
