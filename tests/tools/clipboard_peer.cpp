@@ -8,7 +8,8 @@
 //                                          pair's property ("None" when refused)
 //   clipboard_peer serve TEXT              owns CLIPBOARD serving STRING until it loses it
 //   clipboard_peer silent                  owns CLIPBOARD and never answers
-//   clipboard_peer silent-leave MS         the same, ending after MS milliseconds
+//   clipboard_peer silent-leave MS         the same, ending MS milliseconds after the first
+//                                          request (however late the requestor asks)
 //   clipboard_peer take-later MS TEXT      after MS milliseconds owns CLIPBOARD serving STRING
 //   clipboard_peer serve-late TEXT MS      owns CLIPBOARD serving STRING, each answer MS
 //                                          milliseconds after its request
@@ -346,11 +347,12 @@ void answer(Peer& peer, const XSelectionRequestEvent& request, const std::string
 enum class Serving { ALL_AT_ONCE, SILENT, IN_PIECES, STALLED, DRIP };
 
 // How an owner serves: `escapeAfter` for a dripping owner, `delayMs` before each answer,
-// `lifeMs` before it ends.
+// `lifeMs` before it ends, counted from the first request when `lifeFromRequest`.
 struct ServeRule {
     size_t escapeAfter = 0;
     int delayMs = 0;
     int lifeMs = SECONDS_TO_SERVE * 1000;
+    bool lifeFromRequest = false;
 };
 
 int own(Peer& peer, const std::string& text, Serving serving, const ServeRule& serve = {}) {
@@ -360,7 +362,8 @@ int own(Peer& peer, const std::string& text, Serving serving, const ServeRule& s
     }
     std::printf("owned\n");
     (void)std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
+    bool asked = false;
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(serve.lifeMs)) {
         XEvent event{};
         if (XCheckTypedWindowEvent(peer.display, peer.window, SelectionClear, &event) != 0) {
@@ -368,6 +371,10 @@ int own(Peer& peer, const std::string& text, Serving serving, const ServeRule& s
         }
         if (XCheckTypedWindowEvent(peer.display, peer.window, SelectionRequest, &event) != 0) {
             const XSelectionRequestEvent& request = event.xselectionrequest;
+            if (!asked && serve.lifeFromRequest) {
+                start = std::chrono::steady_clock::now();
+            }
+            asked = true;
             std::printf("asked %s\n", atomName(peer, request.target).c_str());
             (void)std::fflush(stdout);
             const bool inPieces = serving == Serving::IN_PIECES || serving == Serving::STALLED ||
@@ -438,7 +445,7 @@ int main(int argc, char** argv) {
         status = own(peer, "", Serving::SILENT);
     } else if (command == "silent-leave" && argc >= 3) {
         status = own(peer, "", Serving::SILENT,
-                     {0, 0, static_cast<int>(std::strtol(argv[2], nullptr, 10))});
+                     {0, 0, static_cast<int>(std::strtol(argv[2], nullptr, 10)), true});
     } else if (command == "take-later" && argc >= 4) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(argv[2], nullptr, 10)));
         status = own(peer, argv[3], Serving::ALL_AT_ONCE);
