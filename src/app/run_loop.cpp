@@ -249,6 +249,7 @@ void startRunning(int argc, char** argv) {
                     xMakeWaitingPulldowns();
                 }
                 noteInput(event);
+                // Presses and keys pass the input gate first (x11/input_gate.h).
                 XtDispatchEvent(&event);
             }
         } catch (const QvError& error) {

@@ -27,6 +27,7 @@
 #include "x11/alert.h"
 #include "x11/app_context.h"
 #include "x11/graphics.h"
+#include "x11/input_gate.h"
 #include "x11/input_method.h"
 #include "x11/process_services.h"
 #include "x11/resources.h"
@@ -150,6 +151,8 @@ Widget xInitToolkit(int& argc, char** argv) {
     xgGraph.rootWindow = RootWindow(display, xgGraph.screenNumber);
     xgGraph.visual = DefaultVisual(display, xgGraph.screenNumber);
     internStartUpAtoms(display);
+    // Every press and key passes the input gate before the toolkit dispatches it.
+    xInstallInputGate(display);
     Widget shell =
         XtVaAppCreateShell(APP_NAME, APP_CLASS, applicationShellWidgetClass, display, nullptr);
     if (shell == nullptr) {

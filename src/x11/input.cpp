@@ -419,6 +419,7 @@ int32_t oWidget::trackDrag(const DragCallback& move, const DragEndCallback& end,
     while (buttons != 0) {
         XEvent event{};
         XtAppNextEvent(xAppContext(), &event);
+        // Through the input gate (input_gate.h), as every press and key the program reads.
         XtDispatchEvent(&event);
         pointer = xPointerIn(area);
         if (!pointer || (pointer->state & BUTTON_BITS) != buttons) {

@@ -42,29 +42,6 @@ void ShellEH(Widget /*shell*/, XtPointer client, XEvent* event, Boolean* /*go*/)
     static_cast<QuestionHold*>(client)->noteShell(*event);
 }
 
-// The dispatchers the toolkit had for presses and keys, by event type; null until ours are
-// installed.
-constexpr int GATED_TYPES[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease};
-XtEventDispatchProc toolkitDispatchers[LASTEvent] = {};
-
-// Every press and key the program dispatches passes the running question first, whichever
-// loop reads it: the question's own, or one nested in a callback (a menu's, a drag's).
-Boolean DispatchInput(XEvent* event) noexcept {
-    if (xQuestionTakes(*event)) {
-        return True;
-    }
-    return toolkitDispatchers[event->type](event);
-}
-
-void InstallDispatchers(Display* display) {
-    if (toolkitDispatchers[KeyPress] != nullptr) {
-        return;
-    }
-    for (int type : GATED_TYPES) {
-        toolkitDispatchers[type] = XtSetEventDispatcher(display, type, &DispatchInput);
-    }
-}
-
 // Whether the shell's window is on the screen now (a round trip).
 bool Viewable(Widget shell) {
     XWindowAttributes attributes{};
@@ -119,7 +96,6 @@ QuestionHold::QuestionHold(Widget dialog)
     if (shell == nullptr) {
         return;
     }
-    InstallDispatchers(XtDisplay(shell));
     XtAddCallback(shell, XtNdestroyCallback, &ShellDestroyedCB, this);
     // Whether it is shown is read from its own events, in the order of the keys around them:
     // asking the server now would answer for a map whose notice still waits behind keys typed

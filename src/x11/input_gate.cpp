@@ -1,0 +1,42 @@
+#include "x11/input_gate.h"
+
+#include <X11/Intrinsic.h>
+
+#include "x11/question_hold.h"
+
+namespace qv {
+namespace {
+
+constexpr int GATED_TYPES[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease};
+
+// The dispatchers the toolkit had for presses and keys, by event type; null until the gate is
+// installed.
+XtEventDispatchProc toolkitDispatchers[LASTEvent] = {};
+Display* gatedDisplay = nullptr;
+unsigned long passed = 0;
+
+Boolean DispatchInput(XEvent* event) noexcept {
+    if (xQuestionTakes(*event)) {
+        return True;
+    }
+    ++passed;
+    return toolkitDispatchers[event->type](event);
+}
+
+} // namespace
+
+void xInstallInputGate(Display* display) {
+    if (display == nullptr || display == gatedDisplay) {
+        return;
+    }
+    gatedDisplay = display;
+    for (int type : GATED_TYPES) {
+        toolkitDispatchers[type] = XtSetEventDispatcher(display, type, &DispatchInput);
+    }
+}
+
+unsigned long xInputGatePassed() {
+    return passed;
+}
+
+} // namespace qv

@@ -1,0 +1,21 @@
+#pragma once
+
+// The one place every press and key the program dispatches passes before the toolkit's own
+// dispatcher, whichever loop reads it (the run loop, a question's loop, one nested in a
+// callback such as a menu's or a drag's): installed when the toolkit starts. With no
+// question running it hands every event on untouched; while one runs, the question decides
+// (question_hold.h). The code that reads the queue itself for Escape asks the question too
+// (process_services.cpp).
+
+#include <X11/Xlib.h>
+
+namespace qv {
+
+// Puts the gate in front of the toolkit's dispatchers of presses and keys on `display`; again
+// on the same display does nothing.
+void xInstallInputGate(Display* display);
+
+// How many events the gate has handed on to the toolkit since start-up (for the tests).
+[[nodiscard]] unsigned long xInputGatePassed();
+
+} // namespace qv
