@@ -9,6 +9,7 @@
 
 #include "base/bell.h"
 #include "x11/typed_ahead_keys.h"
+#include "x11/window_order.h"
 
 namespace qv {
 namespace {
@@ -40,13 +41,6 @@ void ShellDestroyedCB(Widget /*shell*/, XtPointer client, XtPointer /*call*/) no
 
 void ShellEH(Widget /*shell*/, XtPointer client, XEvent* event, Boolean* /*go*/) noexcept {
     static_cast<QuestionHold*>(client)->noteShell(*event);
-}
-
-// Whether the shell's window is on the screen now (a round trip).
-bool Viewable(Widget shell) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &attributes) != 0 &&
-           attributes.map_state == IsViewable;
 }
 
 // The shell's own events the hold follows: whether it is mapped, and when it is first seen
@@ -153,7 +147,7 @@ void QuestionHold::bringForward() {
     }
     // A framed question not yet seen on the screen (its frame's visibility not told) is asked
     // about once, when something wants it forward.
-    if (!seen && !Viewable(shell)) {
+    if (!seen && !xShellViewable(shell)) {
         return;
     }
     seen = true;

@@ -12,16 +12,13 @@
 #include "x11/window_port.h"
 
 namespace qv {
-namespace {
 
-bool Shown(Display* display, Widget shell) {
+bool xShellViewable(Widget shell) {
     XWindowAttributes attributes{};
     return shell != nullptr && XtWindow(shell) != 0 &&
-           XGetWindowAttributes(display, XtWindow(shell), &attributes) != 0 &&
+           XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &attributes) != 0 &&
            attributes.map_state == IsViewable;
 }
-
-} // namespace
 
 Window xFrameOf(Display* display, Window window) {
     Window root = 0;
@@ -68,7 +65,7 @@ oWindow* xTopShownWindow() {
             auto& port = static_cast<InternalWindowPort&>(half);
             oWindow* window = port.window();
             if (window == nullptr || window->ready == 0 || window->isFloater() ||
-                !Shown(display, port.shell)) {
+                !xShellViewable(port.shell)) {
                 return true;
             }
             const Window frame = xFrameOf(display, XtWindow(port.shell));

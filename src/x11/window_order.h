@@ -8,6 +8,8 @@
 
 #include <X11/Xlib.h>
 
+struct _WidgetRec; // NOLINT(bugprone-reserved-identifier): an X type
+
 namespace qv {
 
 class oWindow;
@@ -15,6 +17,10 @@ class oWindow;
 // The child of the root that holds `window`: the window itself, or the frame a window manager
 // put around it; 0 when it is gone.
 [[nodiscard]] Window xFrameOf(Display* display, Window window);
+
+// Whether the shell's window is on the screen now (a round trip); false for a null shell or
+// one not yet realized.
+[[nodiscard]] bool xShellViewable(_WidgetRec* shell);
 
 // The root's children, bottom first.
 [[nodiscard]] std::vector<Window> xStackingOrder(Display* display);
