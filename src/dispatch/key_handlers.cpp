@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/assert_log.h"
+#include "base/bell.h"
 #include "base/command_codes.h"
 #include "base/error_stack.h"
 #include "dispatch/unfilled_row.h"
@@ -333,6 +334,28 @@ void KeyOnStatementRow(const SelRec& entry) {
     }
 }
 
+// A declaration declares a name: its name slot holds a name or a placeholder. A digit, an
+// operator, a space (which splits the name) or an inserted structure would leave it holding
+// something else, which no knowledge rebuild can declare; such keys are refused there. A file
+// being read types its declarations as they were saved, and the rebuild reports a bad one.
+bool KeyMakesNoDeclaredName(const SelRec& entry) {
+    MathObj parent = ParentOf(entry.obj);
+    if (_readingNotebook || parent == nullptr || ObjType(parent) != OBJ_DECLARATION ||
+        IndexInParent(entry.obj) != 0) {
+        return false;
+    }
+    const int32_t key = _curKey;
+    const CommandCode group = key & CMD_GROUP_MASK;
+    if ((key & CMD_TEMPLATE_MASK) == CMD_TEMPLATE_GROUP || group == CMD_VARIABLE_KEY_GROUP ||
+        group == CMD_WILDCARD_GROUP || group == CMD_MATRIX_GROUP) {
+        return true;
+    }
+    const KeyClass cls = KeyCharClass(key);
+    const bool spaced = entry.pos >= 0 && (entry.pos & SEL_TYPED_SPACE) != 0;
+    return cls == KeyClass::DIGIT || cls == KeyClass::OPERATOR || IsSpaceKey() ||
+           (spaced && cls == KeyClass::NAME);
+}
+
 } // namespace
 
 // The Select-menu moves only move the selection: the number and variable handlers must not
@@ -343,6 +366,11 @@ bool IsSelectionMove(int32_t key) {
 
 void KeyObj(const SelRec& entry) {
     if (entry.obj == nullptr) {
+        return;
+    }
+    if (KeyMakesNoDeclaredName(entry)) {
+        ReselectObj(entry.obj, entry.pos);
+        xBeep();
         return;
     }
     KeyHandlers()[ObjType(entry.obj)](entry);

@@ -195,11 +195,13 @@ const KnownWalk KNOWN_WALKS[] = {
      0, ""},
     // Rows grouped after a scatter graph, then Undo and Undo again: rebuilding the knowledge
     // after the first Undo met an error, which left the record marked as not yet undone, so
-    // the second Undo undid it again instead of redoing it.
+    // the second Undo undid it again instead of redoing it. The rebuild failed on the "<" typed
+    // into a declaration's name, which is refused now: the walk keeps its tree and ends on the
+    // definition the graph cannot work out.
     {"RedoAfterAnUndoWhoseRebuildFailed",
      "start 33\nclick 369911 89 70 12 1 1 973980\nkey less 0\nkey f 0\nmenu EditUndo\n"
      "key equal 0\nmenu Graph2DScat\nmenu IStatements__i7\nmenu EditUndo\nmenu EditUndo\n",
-     BadNameError, ""},
+     BadDefKnowableError, ""},
 };
 
 std::vector<std::string> Lines(const char* text) {

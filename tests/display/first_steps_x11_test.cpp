@@ -50,6 +50,8 @@
 #include "math/document_selection.h"
 #include "math/equiv.h"
 #include "math/integration.h"
+#include "math/knowledge.h"
+#include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbols.h"
@@ -331,6 +333,32 @@ TEST_F(FirstStepsX11, ATypedDeclarationShowsItsFieldsEntries) {
     ASSERT_NE(behaviour, nullptr);
     EXPECT_STREQ(kind, "variable");
     EXPECT_STREQ(behaviour, "normal");
+}
+
+// A new declaration's name slot takes a name only: digits and operators typed into it ring the
+// bell and leave the placeholder, and the letter typed after them names the declaration.
+TEST_F(FirstStepsX11, DigitsAndOperatorsTypedIntoANewDeclarationLeaveItsPlaceholder) {
+    FileView* view = newNotebook();
+    ASSERT_NE(view, nullptr);
+    DoCommand(CMD_NEW_DECLARATION);
+    FocusNotebook(view);
+    const MathObj root = view->notebook->root;
+    MathObj decl = nullptr;
+    for (int32_t i = FirstSubObjIndex(root); i < SubObjCount(root); ++i) {
+        if (ObjType(GetSubObj(root, i)) == OBJ_DECLARATION) {
+            decl = GetSubObj(root, i);
+        }
+    }
+    ASSERT_NE(decl, nullptr) << RowsText(*view->notebook);
+    Shell("xdotool type --delay 40 '3+.'");
+    Settle();
+    Screenshot("first-steps-declaration-digit-refused.png");
+    EXPECT_EQ(ObjType(GetSubObj(decl, 0)), OBJ_PLACEHOLDER) << RowsText(*view->notebook);
+    EXPECT_NO_THROW(RebuildKnowledge(root));
+    Shell("xdotool type --delay 40 'x'");
+    Settle();
+    ASSERT_EQ(ObjType(GetSubObj(decl, 0)), OBJ_NAME) << RowsText(*view->notebook);
+    EXPECT_EQ(ObjText(GetSubObj(decl, 0)), "x");
 }
 
 constexpr const char* SAVED = "~v356 200\n"

@@ -873,6 +873,42 @@ TEST_F(KeyCommandTest, UndoOfADeclarationRenameUnbindsTheNamesItsRebuildBound) {
     EXPECT_EQ(DumpRows(), before);
 }
 
+// A declaration's name slot holds a name or a placeholder, nothing else: a key that would put
+// a number, an operator or a split name there rings the bell and leaves the row and the
+// selection as they were, so the next knowledge rebuild finds only names to declare.
+TEST_F(KeyCommandTest, KeysThatMakeNoNameLeaveADeclarationsNameAlone) {
+    struct Slot {
+        const char* name;
+        bool placeholder;
+        SelPos position;
+    };
+    const Slot slots[] = {
+        {"a new declaration's placeholder", true, SEL_WHOLE},
+        {"a declared name selected whole", false, SEL_WHOLE},
+        {"the caret after a declared name", false, TextCaret(1)},
+    };
+    for (const Slot& slot : slots) {
+        for (const char* keys : {"3", "+", ".", " ", "("}) {
+            UndoReset();
+            UnselectAll();
+            DeleteSubObjs(root(), FirstProp(root()), SubObjCount(root()));
+            MathObj decl = slot.placeholder ? NewDeclObj(NewPlaceholderObj(), CLASS_VARIABLE)
+                                            : NewDeclObj(NewNameObj("a"), CLASS_VARIABLE);
+            InsertRowAfter(decl, nullptr);
+            SelectObj(GetSubObj(decl, 0), slot.position);
+            const std::string rows = DumpRows();
+            const std::string selection = DumpFirstSelection();
+            const int32_t rings = bell.rings;
+            TypeKeys(keys);
+            const std::string what = std::string(slot.name) + " key '" + keys + "'";
+            EXPECT_EQ(DumpRows(), rows) << what;
+            EXPECT_EQ(DumpFirstSelection(), selection) << what;
+            EXPECT_EQ(bell.rings, rings + 1) << what;
+            EXPECT_NO_THROW(RebuildKnowledge(root())) << what;
+        }
+    }
+}
+
 // A placeholder typed over a declared name leaves the variables bound to the declaration
 // without a name to show. A later key that replaces one of them must give the variable back
 // on Undo, not a placeholder.
