@@ -31,6 +31,7 @@
 #include "x11/input.h"
 #include "x11/resources.h"
 #include "x11/window.h"
+#include "x11/window_order.h"
 #include "x11/x_helpers.h"
 
 namespace qv {
@@ -152,9 +153,11 @@ void InternalWindowPort::click(int32_t x, int32_t y) {
     // A click in a notebook behind the front one brings it to the front with the focus, as a
     // window manager does before the click arrives; like a click that raised a window, it does
     // nothing inside. Without a window manager nobody else would, and keys went on to the
-    // window that had the focus.
-    if (_frontWindow != owner && !owner->isFloater()) {
-        owner->focus();
+    // window that had the focus. The front window may itself lie under another notebook (it
+    // took the focus from the pointer once the window that had it went away): the click
+    // raises it too, or its covered menu bar could not be reached.
+    if (!owner->isFloater() && (_frontWindow != owner || xTopShownWindow() != owner)) {
+        raise(true);
         owner->activate();
         return;
     }

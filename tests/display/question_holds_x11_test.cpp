@@ -421,6 +421,38 @@ TEST_P(QuestionHoldsX11, AClickBringsANotebookBehindToTheFrontWithTheFocus) {
     EXPECT_EQ(RowsText(*first->notebook), "A k\n");
 }
 
+// The keyboard focus is left on the screen itself (as when a window that had it went away), so
+// the notebook under the pointer takes it while another covers its menu bar. A click in it
+// brings it above the other, as it would a notebook without the focus, so that its bar can be
+// reached.
+TEST_P(QuestionHoldsX11, AClickRaisesTheFocusedNotebookAnotherCovers) {
+    FileView* first = NewNotebookAt(100, 150);
+    ASSERT_NE(first, nullptr);
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* second = _frontFileView;
+    ASSERT_NE(second, first);
+    test::MoveWindow(second, 300, 100);
+    Settle();
+    const std::optional<oPoint> point = test::UncoveredPoint(first, {test::ShellOf(second)});
+    ASSERT_TRUE(point.has_value()) << "the first notebook is covered everywhere";
+    XSetInputFocus(xgGraph.xoDisplay, xgGraph.rootWindow, RevertToParent, CurrentTime);
+    Shell("xdotool mousemove " + test::At(*point));
+    Settle();
+    test::ClickScreen(*point);
+    Settle();
+    Screenshot("question-holds-5b-focused-covered" + Suffix() + ".png");
+    EXPECT_TRUE(test::StackedAbove(test::ShellOf(first), {test::ShellOf(second)}))
+        << "the clicked notebook stayed under the other";
+    EXPECT_EQ(test::ChooseShownMenu(test::MenuBarOf(first),
+                                    {"InsertMenu", "IStatementsMenu", "IStatementsMAssum"}),
+              3)
+        << "a menu of the notebook clicked did not open";
+    Settle();
+    EXPECT_EQ(RowsText(*second->notebook), "");
+    EXPECT_NE(RowsText(*first->notebook), "") << "the assumption went to no notebook";
+}
+
 // A changed notebook is closed and Save Changes comes. While it is up the user clicks the other
 // notebook and types, and chooses Close and New Assumption from its bar: each rings the bell
 // and does nothing. Don't Save closes the first notebook; the other is as it was.
