@@ -154,6 +154,18 @@ protected:
     std::string Suffix() const { return GetParam() ? "-managed" : "-bare"; }
 
     // A new notebook window at (x, y) of the screen, with `typed` typed into it.
+    // File > New's notebook moved to (x, y), left in front as the command leaves it.
+    static FileView* NewNotebookLeftInFrontAt(int x, int y) {
+        DoCommand(CMD_FILE_NEW);
+        Settle();
+        FileView* view = _frontFileView;
+        if (view != nullptr) {
+            test::MoveWindow(view, x, y);
+            Settle();
+        }
+        return view;
+    }
+
     static FileView* NewNotebookAt(int x, int y, const std::string& typed = "") {
         DoCommand(CMD_FILE_NEW);
         Settle();
@@ -401,12 +413,9 @@ TEST_P(QuestionHoldsX11, DuringAQuestionOtherWindowsAndEscapeDoNothing) {
 TEST_P(QuestionHoldsX11, AClickBringsANotebookBehindToTheFrontWithTheFocus) {
     FileView* first = NewNotebookAt(100, 150);
     ASSERT_NE(first, nullptr);
-    DoCommand(CMD_FILE_NEW);
-    Settle();
-    FileView* second = _frontFileView;
+    FileView* second = NewNotebookLeftInFrontAt(660, 480);
+    ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
-    test::MoveWindow(second, 660, 480);
-    Settle();
     ClickInto(first, {test::ShellOf(second)});
     Settle();
     EXPECT_EQ(test::ChooseShownMenu(test::MenuBarOf(first),
@@ -428,12 +437,9 @@ TEST_P(QuestionHoldsX11, AClickBringsANotebookBehindToTheFrontWithTheFocus) {
 TEST_P(QuestionHoldsX11, AClickRaisesTheFocusedNotebookAnotherCovers) {
     FileView* first = NewNotebookAt(100, 150);
     ASSERT_NE(first, nullptr);
-    DoCommand(CMD_FILE_NEW);
-    Settle();
-    FileView* second = _frontFileView;
+    FileView* second = NewNotebookLeftInFrontAt(300, 100);
+    ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
-    test::MoveWindow(second, 300, 100);
-    Settle();
     const std::optional<oPoint> point = test::UncoveredPoint(first, {test::ShellOf(second)});
     ASSERT_TRUE(point.has_value()) << "the first notebook is covered everywhere";
     XSetInputFocus(xgGraph.xoDisplay, xgGraph.rootWindow, RevertToParent, CurrentTime);
