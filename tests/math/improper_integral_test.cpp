@@ -40,13 +40,7 @@ namespace {
 class ImproperIntegrals : public test::IntegrationFixture {
 protected:
     // The table of integrals answers what the per-type rules leave (arctan for 1/(1+x^2)).
-    ImproperIntegrals() {
-        for (const SpecialSymbol& symbol : SpecialSymbols()) {
-            DeclareSpecialSymbol(root(), symbol.code);
-        }
-        RebuildKnowledge(root());
-        BuildIntTable();
-    }
+    ImproperIntegrals() { BuildKnowledgeAndTable(); }
 
     [[nodiscard]] size_t AlertsOf(int32_t code) const {
         size_t count = 0;

@@ -36,6 +36,13 @@ protected:
         DeclareVar("a", CLASS_CONSTANT, root());
         RebuildKnowledge(root());
     }
+
+    // For the tests of definite integrals: the knowledge made again and the table of integrals
+    // built, which answers what the per-type rules leave (arctan for 1/(1+x^2)).
+    void BuildKnowledgeAndTable() {
+        RebuildKnowledge(root());
+        BuildIntTable();
+    }
 };
 
 } // namespace qv::test

@@ -40,13 +40,7 @@ struct Case {
 
 class ParameterIntegrals : public test::IntegrationFixture {
 protected:
-    ParameterIntegrals() {
-        for (const SpecialSymbol& symbol : SpecialSymbols()) {
-            DeclareSpecialSymbol(root(), symbol.code);
-        }
-        RebuildKnowledge(root());
-        BuildIntTable();
-    }
+    ParameterIntegrals() { BuildKnowledgeAndTable(); }
 
     static OwnedObj Simplified(std::string_view text) {
         const AutoSimplifyForced on;

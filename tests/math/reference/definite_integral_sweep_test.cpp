@@ -648,13 +648,7 @@ OwnedObj TimedSimplify(const std::string& text, Tally& tally,
 
 class DefiniteIntegralSweep : public test::IntegrationFixture {
 protected:
-    DefiniteIntegralSweep() {
-        for (const SpecialSymbol& symbol : SpecialSymbols()) {
-            DeclareSpecialSymbol(root(), symbol.code);
-        }
-        RebuildKnowledge(root());
-        BuildIntTable();
-    }
+    DefiniteIntegralSweep() { BuildKnowledgeAndTable(); }
 
     static OwnedObj Simplified(std::string_view text) {
         const AutoSimplifyForced on;
