@@ -33,6 +33,7 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/notebook_files.h"
 #include "support/pointer_actions.h"
 #include "support/read_pixels.h"
 #include "support/table_steps.h"
@@ -299,6 +300,69 @@ TEST_F(TableRowsX11, ASelectedOpenTableKeepsItsTitleWordsAndHeading) {
     EXPECT_GT(words.light, 0.03);
     EXPECT_GT(heading.dark, 0.3);
     EXPECT_GT(heading.light, 0.03);
+}
+
+// y = x^2 with y and x declared variables: the graph of y's curve tabulates y following x.
+constexpr const char* Y_OF_X = "~v356 200\n"
+                               "~w143 5 520 700 0 0 0 0 ~V?v0 (x)~p0\n"
+                               "0 ~V?v0 (y)~p0\n"
+                               "0 ~A(y=x^2)~p0\n"
+                               "0 ~e\n";
+
+// A table made from a graph's curve of y, a variable, is headed y(x): Undo takes it away and
+// Undo again gives it back headed y(x) still, not y*x, with the values of x^2.
+TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableOnRedo) {
+    folder.writeFile("y.pld", Y_OF_X);
+    const std::string path = folder.path() + "/y.pld";
+    (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    test::AlertLog alerts;
+    const MathObj statement = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    ASSERT_EQ(test::WriteExpr(StatementExpr(statement)), "y=x^2");
+    GetObjBox(statement);
+    ClickScreen(OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                                      (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+    ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DLinear"});
+    // A click below the rows: with nothing selected, the table is of the graph's curve.
+    GetObjBox(GetSubObj(notebook.root, SubObjCount(notebook.root) - 1));
+    ClickScreen(OnScreen(view, {_dispMetrics[M_ABS_LEFT] + 40, _dispMetrics[M_ABS_BOTTOM] + 40}));
+    ASSERT_EQ(CurrentSelList()[0].obj, nullptr);
+    test::MakeTableWhenAsked("2", "11", "table-of-y-0-new-table-dialog.png");
+    ChooseMenu(view, {"ManipulateMenu", "TabularFuncMenu", "TabularFuncGenTable"});
+    EXPECT_TRUE(test::EndSteps());
+    MathObj table = nullptr;
+    ForEachObj(notebook.root, [&table](MathObj o) {
+        table = table == nullptr && ObjType(o) == OBJ_VALUE_TABLE ? o : table;
+    });
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(test::WriteExpr(GetSubObj(table, TABLE_HEADING)), "y(x)");
+    const TableText made = Snapshot(table);
+    ASSERT_EQ(made.values.size(), 11U);
+    const std::string after = test::SavedRowsText(notebook);
+    Screenshot("table-of-y-1-made.png");
+
+    ChooseMenu(view, {"EditMenu", "EditUndo"});
+    Settle();
+    ForEachObj(notebook.root, [](MathObj o) { EXPECT_NE(ObjType(o), OBJ_VALUE_TABLE); });
+    ChooseMenu(view, {"EditMenu", "EditUndo"});
+    Settle();
+    Screenshot("table-of-y-2-redone.png");
+    EXPECT_EQ(test::SavedRowsText(notebook), after);
+    table = nullptr;
+    ForEachObj(notebook.root, [&table](MathObj o) {
+        table = table == nullptr && ObjType(o) == OBJ_VALUE_TABLE ? o : table;
+    });
+    ASSERT_NE(table, nullptr);
+    ExpectSame(Snapshot(table), made);
+    const TablePayload& fields = TableFields(table);
+    for (int32_t i = 0; i < fields.count; ++i) {
+        const double x = fields.start + i * fields.step;
+        EXPECT_NEAR(TableValues(table)[i], x * x, 1e-12) << x;
+    }
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
 }
 
 // g tabulated at 0...5, its header open, and a row that reads it.
