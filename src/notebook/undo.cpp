@@ -366,20 +366,28 @@ bool RunExists(const UndoEntry& e, bool forInsertion) {
 }
 
 // A run taken out: each row leaves as a single inserted row does, then the run's slots close
-// at once and its rows wait, in order, in a group the record owns.
+// at once and its rows wait, in order, in a group the record owns. The run goes and comes back
+// whole, so a conclusion in it drawn from another of its rows stays drawn from it: each row
+// meets the cascade alone in its slot, the others of the run out of the tree meanwhile.
 void ReplayRowsInserted(UndoEntry& e) {
     if (!RunExists(e, /*forInsertion=*/false)) {
         return;
     }
     const int32_t end = e.index + e.rows;
+    std::vector<MathObj> run;
+    run.reserve(static_cast<size_t>(e.rows));
     for (int32_t i = e.index; i < end; ++i) {
-        MathObj row = GetSubObj(e.parent, i);
+        run.push_back(DetachSubObj(e.parent, i));
+    }
+    for (int32_t i = e.index; i < end; ++i) {
+        MathObj row = run[static_cast<size_t>(i - e.index)];
+        SetSubObj(e.parent, i, row);
         CascadeRowChange(row);
         ClearLaidOutUp(row);
+        (void)DetachSubObj(e.parent, i);
     }
     MathObj held = NewSubTheoryObj();
-    for (int32_t i = e.index; i < end; ++i) {
-        MathObj row = DetachSubObj(e.parent, i);
+    for (MathObj row : run) {
         if (row != nullptr && IsTheoryObj(row)) {
             ForgetRowsInside(row);
         }
@@ -481,9 +489,30 @@ void FollowIntoCopy(MathObj child, MathObj copy) {
     }
 }
 
+// Whether obj lies in what the entry inserted, `at` being the row at the entry's place: Undo
+// takes it out whole, its variables turned into names.
+bool InsertedBy(const UndoEntry& e, MathObj at, MathObj obj) {
+    if (e.kind == UndoKind::ROW_INSERTED) {
+        return LiesInTree(at, obj);
+    }
+    if (e.kind != UndoKind::ROWS_INSERTED) {
+        return false;
+    }
+    for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
+        if (ParentOf(o) == e.parent) {
+            const int32_t i = IndexInParent(o);
+            return i >= e.index && i - e.index < e.rows;
+        }
+    }
+    return false;
+}
+
 // Whether Undo takes a binding back without an entry of its own: undoing a declaration the
-// command inserted frees every name bound to it, and an entry that restores an object
-// around the name (or the name itself) restores it as it was before the binding.
+// command inserted frees every name bound to it, undoing a row it inserted takes the name
+// away with the row, and an entry that restores an object around the name (or the name
+// itself) restores it as it was before the binding. An entry of its own would be no better:
+// replayed, it notes the row changed, and a conclusion the command inserted beside it would
+// leave, and come back, out of date.
 bool BindingUndoneAnyway(MathObj name, MathObj decl) {
     for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
         const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
@@ -495,11 +524,7 @@ bool BindingUndoneAnyway(MathObj name, MathObj decl) {
         if (at == nullptr) {
             continue;
         }
-        if (e.kind == UndoKind::ROW_INSERTED && at == decl) {
-            return true;
-        }
-        if (e.kind == UndoKind::ROWS_INSERTED && ParentOf(decl) == e.parent &&
-            IndexInParent(decl) >= e.index && IndexInParent(decl) - e.index < e.rows) {
+        if (InsertedBy(e, at, decl) || InsertedBy(e, at, name)) {
             return true;
         }
         if (e.kind == UndoKind::REPLACED) {
