@@ -149,14 +149,6 @@ std::string RecordText() {
     return text;
 }
 
-MathObj FirstTable(MathObj root) {
-    MathObj table = nullptr;
-    ForEachObj(root, [&table](MathObj o) {
-        table = table == nullptr && ObjType(o) == OBJ_VALUE_TABLE ? o : table;
-    });
-    return table;
-}
-
 class UndoWalk : public test::WindowFixture {
 protected:
     // One command chosen by the seed; a description of it for the failure message.
@@ -174,7 +166,7 @@ protected:
             test::SendKeyPress(view, key, 0);
             return std::string("key ") + key;
         }
-        const MathObj table = FirstTable(view->notebook->root);
+        const MathObj table = test::FirstObjOfType(view->notebook->root, OBJ_VALUE_TABLE);
         if (kind < 90 && table != nullptr && TableFields(table).count > 0) {
             const int32_t cell = Pick(rng, 0, TableFields(table).count - 1);
             const oZone box = test::AbsBox(table);

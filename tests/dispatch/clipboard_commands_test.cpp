@@ -228,6 +228,7 @@ TEST_F(PasteCommand, RedoGivesBackAPastedConclusionDrawnFromItsPastedSource) {
     const MathObj pastedConclusion = GetSubObj(root(), count - 1);
     ASSERT_NE(pastedConclusion, conclusion);
     ASSERT_EQ(ObjType(pastedConclusion), OBJ_CONCLUSION);
+    const bool outOfDate = IsOutOfDate(pastedConclusion);
     const std::string pasted = test::DumpObj(root());
     DoCommand(CMD_UNDO);
     ASSERT_EQ(SubObjCount(root()), count - 2);
@@ -235,6 +236,7 @@ TEST_F(PasteCommand, RedoGivesBackAPastedConclusionDrawnFromItsPastedSource) {
     EXPECT_EQ(test::DumpObj(root()), pasted);
     ASSERT_EQ(GetSubObj(root(), count - 1), pastedConclusion);
     ASSERT_EQ(ObjType(pastedConclusion), OBJ_CONCLUSION);
+    EXPECT_EQ(IsOutOfDate(pastedConclusion), outOfDate);
     ObjHandle* list = ContingListOf(pastedConclusion);
     ASSERT_EQ(ContingCount(list), 1);
     EXPECT_EQ(ContingItem(list, 0), source);

@@ -40,6 +40,7 @@
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
+#include "support/window_manager.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
@@ -311,9 +312,9 @@ constexpr const char* Y_OF_X = "~v356 200\n"
 
 // A table made from a graph's curve of y, a variable, is headed y(x): Undo takes it away and
 // Undo again gives it back headed y(x) still, not y*x, with the values of x^2.
-TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableOnRedo) {
-    folder.writeFile("y.pld", Y_OF_X);
-    const std::string path = folder.path() + "/y.pld";
+void TableOfAVariableUndoneAndRedone(const test::TempFolder& folder, const std::string& shots) {
+    folder.writeFile(shots + ".pld", Y_OF_X);
+    const std::string path = folder.path() + "/" + shots + ".pld";
     (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
     Settle();
     FileView* view = _frontFileView;
@@ -330,31 +331,25 @@ TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableOnRedo) {
     GetObjBox(GetSubObj(notebook.root, SubObjCount(notebook.root) - 1));
     ClickScreen(OnScreen(view, {_dispMetrics[M_ABS_LEFT] + 40, _dispMetrics[M_ABS_BOTTOM] + 40}));
     ASSERT_EQ(CurrentSelList()[0].obj, nullptr);
-    test::MakeTableWhenAsked("2", "11", "table-of-y-0-new-table-dialog.png");
+    test::MakeTableWhenAsked("2", "11", shots + "-0-new-table-dialog.png");
     ChooseMenu(view, {"ManipulateMenu", "TabularFuncMenu", "TabularFuncGenTable"});
     EXPECT_TRUE(test::EndSteps());
-    MathObj table = nullptr;
-    ForEachObj(notebook.root, [&table](MathObj o) {
-        table = table == nullptr && ObjType(o) == OBJ_VALUE_TABLE ? o : table;
-    });
+    MathObj table = test::FirstObjOfType(notebook.root, OBJ_VALUE_TABLE);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(test::WriteExpr(GetSubObj(table, TABLE_HEADING)), "y(x)");
     const TableText made = Snapshot(table);
     ASSERT_EQ(made.values.size(), 11U);
     const std::string after = test::SavedRowsText(notebook);
-    Screenshot("table-of-y-1-made.png");
+    Screenshot(shots + "-1-made.png");
 
     ChooseMenu(view, {"EditMenu", "EditUndo"});
     Settle();
-    ForEachObj(notebook.root, [](MathObj o) { EXPECT_NE(ObjType(o), OBJ_VALUE_TABLE); });
+    EXPECT_EQ(test::FirstObjOfType(notebook.root, OBJ_VALUE_TABLE), nullptr);
     ChooseMenu(view, {"EditMenu", "EditUndo"});
     Settle();
-    Screenshot("table-of-y-2-redone.png");
+    Screenshot(shots + "-2-redone.png");
     EXPECT_EQ(test::SavedRowsText(notebook), after);
-    table = nullptr;
-    ForEachObj(notebook.root, [&table](MathObj o) {
-        table = table == nullptr && ObjType(o) == OBJ_VALUE_TABLE ? o : table;
-    });
+    table = test::FirstObjOfType(notebook.root, OBJ_VALUE_TABLE);
     ASSERT_NE(table, nullptr);
     ExpectSame(Snapshot(table), made);
     const TablePayload& fields = TableFields(table);
@@ -363,6 +358,16 @@ TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableOnRedo) {
         EXPECT_NEAR(TableValues(table)[i], x * x, 1e-12) << x;
     }
     EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
+}
+
+TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableOnRedo) {
+    TableOfAVariableUndoneAndRedone(folder, "table-of-y");
+}
+
+TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableUnderAWindowManager) {
+    const test::WindowManager manager;
+    ASSERT_TRUE(manager.running()) << "the window manager did not start";
+    TableOfAVariableUndoneAndRedone(folder, "table-of-y-managed");
 }
 
 // g tabulated at 0...5, its header open, and a row that reads it.

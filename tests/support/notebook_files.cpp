@@ -54,6 +54,14 @@ std::string SavedRowsText(Notebook& notebook) {
     return text;
 }
 
+MathObj FirstObjOfType(MathObj root, char type) {
+    MathObj found = nullptr;
+    ForEachObj(root, [&found, type](MathObj o) {
+        found = found == nullptr && ObjType(o) == type ? o : found;
+    });
+    return found;
+}
+
 std::string DescribeRows(MathObj theory) {
     std::string out;
     for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {

@@ -24,6 +24,8 @@ namespace qv::test {
 // The saved text of the rows: without the window line, which records where the view was
 // scrolled, and the settings, whose counters of names proposed Undo leaves alone.
 [[nodiscard]] std::string SavedRowsText(Notebook& notebook);
+// The first object of `type` in the tree of `root`, walked in order, or null.
+[[nodiscard]] MathObj FirstObjOfType(MathObj root, char type);
 // One line per row: indent, type, flags and the expression of statements (S-expression).
 [[nodiscard]] std::string DescribeRows(MathObj theory);
 // Whether an alert of `code` was shown.
