@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 #include "base/assert_log.h"
@@ -74,10 +75,59 @@ void SavedVarsToNames(MathObj obj) {
         nullptr);
 }
 
+// Every list of a dependency inside `top` with each item passed through `map`. A list is
+// rebuilt in the same order, so the indexes the steps recorded stay right.
+template <typename Map>
+void RemapContings(MathObj top, Map map) {
+    std::vector<MathObj> holders;
+    ForEachObj(top, [&holders, &map](MathObj holder) {
+        const ObjHandle* list = ContingListOf(holder);
+        for (int32_t i = 0; i < ContingCount(list); ++i) {
+            if (map(ContingItem(list, i)) != ContingItem(list, i)) {
+                holders.push_back(holder);
+                return;
+            }
+        }
+    });
+    for (MathObj holder : holders) {
+        const ObjHandle* list = ContingListOf(holder);
+        std::vector<MathObj> items;
+        for (int32_t i = 0; i < ContingCount(list); ++i) {
+            items.push_back(map(ContingItem(list, i)));
+        }
+        ZeroContings(holder);
+        for (MathObj item : items) {
+            (void)ContingIndex(holder, item);
+        }
+    }
+}
+
+// Pairs each row inside `original` with its copy inside `copy`.
+void MapCopiedRows(MathObj original, MathObj copy, std::unordered_map<MathObj, MathObj>& rows) {
+    if (!IsTheoryObj(original) || !IsTheoryObj(copy)) {
+        return;
+    }
+    for (int32_t i = FirstProp(original); i < SubObjCount(original) && i < SubObjCount(copy); ++i) {
+        rows.emplace(GetSubObj(original, i), GetSubObj(copy, i));
+        MapCopiedRows(GetSubObj(original, i), GetSubObj(copy, i), rows);
+    }
+}
+
 // A copy that refers to no named declaration, so it survives changes of the declarations.
+// A copy of a group or graph stands alone: a conclusion in it drawn from a row of the group
+// is drawn from that row's copy, or once put back it would lead to the row the change took
+// out, which the record frees.
 MathObj PreparedCopy(MathObj obj) {
     MathObj copy = DupObj(obj);
     SavedVarsToNames(copy);
+    std::unordered_map<MathObj, MathObj> rows;
+    MapCopiedRows(obj, copy, rows);
+    if (!rows.empty()) {
+        RemapContings(copy, [&rows](MathObj item) {
+            const auto at = rows.find(item);
+            return at != rows.end() ? at->second : item;
+        });
+    }
     return copy;
 }
 
@@ -143,29 +193,7 @@ void RedirectContings(MathObj top, MathObj from, MathObj to) {
     if (top == nullptr) {
         return;
     }
-    std::vector<MathObj> holders;
-    ForEachObj(top, [&holders, from](MathObj holder) {
-        const ObjHandle* list = ContingListOf(holder);
-        for (int32_t i = 0; i < ContingCount(list); ++i) {
-            if (ContingItem(list, i) == from) {
-                holders.push_back(holder);
-                return;
-            }
-        }
-    });
-    for (MathObj holder : holders) {
-        const ObjHandle* list = ContingListOf(holder);
-        std::vector<MathObj> items;
-        for (int32_t i = 0; i < ContingCount(list); ++i) {
-            MathObj item = ContingItem(list, i);
-            items.push_back(item == from ? to : item);
-        }
-        // Rebuilt in the same order, so the indexes the steps recorded stay right.
-        ZeroContings(holder);
-        for (MathObj item : items) {
-            (void)ContingIndex(holder, item);
-        }
-    }
+    RemapContings(top, [from, to](MathObj item) { return item == from ? to : item; });
 }
 
 void FollowSwappedRow(MathObj from, MathObj to) {
@@ -754,7 +782,11 @@ void DocUndoRefreshSaved(MathObj obj) {
         }
         MathObj copy = PreparedCopy(obj);
         if (e.index < SubObjCount(copy)) {
+            // A conclusion of the copy drawn from the row replaced is drawn from the row put
+            // back in its place.
+            OwnedObj replaced(DetachSubObj(copy, e.index));
             SetSubObj(copy, e.index, e.saved);
+            RedirectContings(copy, replaced.get(), e.saved);
         } else {
             // The object lost the saved child's place: the widened entry keeps it as it is.
             DisposeObj(e.saved);
