@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 #include "base/assert_log.h"
@@ -74,10 +75,59 @@ void SavedVarsToNames(MathObj obj) {
         nullptr);
 }
 
+// Every list of a dependency inside `top` with each item passed through `map`. A list is
+// rebuilt in the same order, so the indexes the steps recorded stay right.
+template <typename Map>
+void RemapContings(MathObj top, Map map) {
+    std::vector<MathObj> holders;
+    ForEachObj(top, [&holders, &map](MathObj holder) {
+        const ObjHandle* list = ContingListOf(holder);
+        for (int32_t i = 0; i < ContingCount(list); ++i) {
+            if (map(ContingItem(list, i)) != ContingItem(list, i)) {
+                holders.push_back(holder);
+                return;
+            }
+        }
+    });
+    for (MathObj holder : holders) {
+        const ObjHandle* list = ContingListOf(holder);
+        std::vector<MathObj> items;
+        for (int32_t i = 0; i < ContingCount(list); ++i) {
+            items.push_back(map(ContingItem(list, i)));
+        }
+        ZeroContings(holder);
+        for (MathObj item : items) {
+            (void)ContingIndex(holder, item);
+        }
+    }
+}
+
+// Pairs each row inside `original` with its copy inside `copy`.
+void MapCopiedRows(MathObj original, MathObj copy, std::unordered_map<MathObj, MathObj>& rows) {
+    if (!IsTheoryObj(original) || !IsTheoryObj(copy)) {
+        return;
+    }
+    for (int32_t i = FirstProp(original); i < SubObjCount(original) && i < SubObjCount(copy); ++i) {
+        rows.emplace(GetSubObj(original, i), GetSubObj(copy, i));
+        MapCopiedRows(GetSubObj(original, i), GetSubObj(copy, i), rows);
+    }
+}
+
 // A copy that refers to no named declaration, so it survives changes of the declarations.
+// A copy of a group or graph stands alone: a conclusion in it drawn from a row of the group
+// is drawn from that row's copy, or once put back it would lead to the row the change took
+// out, which the record frees.
 MathObj PreparedCopy(MathObj obj) {
     MathObj copy = DupObj(obj);
     SavedVarsToNames(copy);
+    std::unordered_map<MathObj, MathObj> rows;
+    MapCopiedRows(obj, copy, rows);
+    if (!rows.empty()) {
+        RemapContings(copy, [&rows](MathObj item) {
+            const auto at = rows.find(item);
+            return at != rows.end() ? at->second : item;
+        });
+    }
     return copy;
 }
 
@@ -143,29 +193,7 @@ void RedirectContings(MathObj top, MathObj from, MathObj to) {
     if (top == nullptr) {
         return;
     }
-    std::vector<MathObj> holders;
-    ForEachObj(top, [&holders, from](MathObj holder) {
-        const ObjHandle* list = ContingListOf(holder);
-        for (int32_t i = 0; i < ContingCount(list); ++i) {
-            if (ContingItem(list, i) == from) {
-                holders.push_back(holder);
-                return;
-            }
-        }
-    });
-    for (MathObj holder : holders) {
-        const ObjHandle* list = ContingListOf(holder);
-        std::vector<MathObj> items;
-        for (int32_t i = 0; i < ContingCount(list); ++i) {
-            MathObj item = ContingItem(list, i);
-            items.push_back(item == from ? to : item);
-        }
-        // Rebuilt in the same order, so the indexes the steps recorded stay right.
-        ZeroContings(holder);
-        for (MathObj item : items) {
-            (void)ContingIndex(holder, item);
-        }
-    }
+    RemapContings(top, [from, to](MathObj item) { return item == from ? to : item; });
 }
 
 void FollowSwappedRow(MathObj from, MathObj to) {
@@ -366,20 +394,28 @@ bool RunExists(const UndoEntry& e, bool forInsertion) {
 }
 
 // A run taken out: each row leaves as a single inserted row does, then the run's slots close
-// at once and its rows wait, in order, in a group the record owns.
+// at once and its rows wait, in order, in a group the record owns. The run goes and comes back
+// whole, so a conclusion in it drawn from another of its rows stays drawn from it: each row
+// meets the cascade alone in its slot, the others of the run out of the tree meanwhile.
 void ReplayRowsInserted(UndoEntry& e) {
     if (!RunExists(e, /*forInsertion=*/false)) {
         return;
     }
     const int32_t end = e.index + e.rows;
+    std::vector<MathObj> run;
+    run.reserve(static_cast<size_t>(e.rows));
     for (int32_t i = e.index; i < end; ++i) {
-        MathObj row = GetSubObj(e.parent, i);
+        run.push_back(DetachSubObj(e.parent, i));
+    }
+    for (int32_t i = e.index; i < end; ++i) {
+        MathObj row = run[static_cast<size_t>(i - e.index)];
+        SetSubObj(e.parent, i, row);
         CascadeRowChange(row);
         ClearLaidOutUp(row);
+        (void)DetachSubObj(e.parent, i);
     }
     MathObj held = NewSubTheoryObj();
-    for (int32_t i = e.index; i < end; ++i) {
-        MathObj row = DetachSubObj(e.parent, i);
+    for (MathObj row : run) {
         if (row != nullptr && IsTheoryObj(row)) {
             ForgetRowsInside(row);
         }
@@ -481,9 +517,30 @@ void FollowIntoCopy(MathObj child, MathObj copy) {
     }
 }
 
+// Whether obj lies in what the entry inserted, `at` being the row at the entry's place: Undo
+// takes it out whole, its variables turned into names.
+bool InsertedBy(const UndoEntry& e, MathObj at, MathObj obj) {
+    if (e.kind == UndoKind::ROW_INSERTED) {
+        return LiesInTree(at, obj);
+    }
+    if (e.kind != UndoKind::ROWS_INSERTED) {
+        return false;
+    }
+    for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
+        if (ParentOf(o) == e.parent) {
+            const int32_t i = IndexInParent(o);
+            return i >= e.index && i - e.index < e.rows;
+        }
+    }
+    return false;
+}
+
 // Whether Undo takes a binding back without an entry of its own: undoing a declaration the
-// command inserted frees every name bound to it, and an entry that restores an object
-// around the name (or the name itself) restores it as it was before the binding.
+// command inserted frees every name bound to it, undoing a row it inserted takes the name
+// away with the row, and an entry that restores an object around the name (or the name
+// itself) restores it as it was before the binding. An entry of its own would be no better:
+// replayed, it notes the row changed, and a conclusion the command inserted beside it would
+// leave, and come back, out of date.
 bool BindingUndoneAnyway(MathObj name, MathObj decl) {
     for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
         const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
@@ -495,11 +552,7 @@ bool BindingUndoneAnyway(MathObj name, MathObj decl) {
         if (at == nullptr) {
             continue;
         }
-        if (e.kind == UndoKind::ROW_INSERTED && at == decl) {
-            return true;
-        }
-        if (e.kind == UndoKind::ROWS_INSERTED && ParentOf(decl) == e.parent &&
-            IndexInParent(decl) >= e.index && IndexInParent(decl) - e.index < e.rows) {
+        if (InsertedBy(e, at, decl) || InsertedBy(e, at, name)) {
             return true;
         }
         if (e.kind == UndoKind::REPLACED) {
@@ -729,7 +782,11 @@ void DocUndoRefreshSaved(MathObj obj) {
         }
         MathObj copy = PreparedCopy(obj);
         if (e.index < SubObjCount(copy)) {
+            // A conclusion of the copy drawn from the row replaced is drawn from the row put
+            // back in its place.
+            OwnedObj replaced(DetachSubObj(copy, e.index));
             SetSubObj(copy, e.index, e.saved);
+            RedirectContings(copy, replaced.get(), e.saved);
         } else {
             // The object lost the saved child's place: the widened entry keeps it as it is.
             DisposeObj(e.saved);
