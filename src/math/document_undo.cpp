@@ -30,6 +30,10 @@ void UndoSaveBindings(std::span<const NameBinding> bindings) {
     seam<DocumentUndo>().saveBindings(bindings);
 }
 
+void UndoRowTakenAway(MathObj row) {
+    seam<DocumentUndo>().rowTakenAway(row);
+}
+
 void UndoRefreshSaved(MathObj obj) {
     seam<DocumentUndo>().refreshSaved(obj);
 }

@@ -48,6 +48,7 @@ public:
         DocUndoSaveBindings(bindings);
     }
     void refreshSaved(MathObj obj) override { DocUndoRefreshSaved(obj); }
+    void rowTakenAway(MathObj row) override { DocUndoRowTakenAway(row); }
 };
 
 class NotebookState final : public DocumentState {

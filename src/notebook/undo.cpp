@@ -52,6 +52,16 @@ public:
 // Scopes of UndoRecordingPaused now open.
 int32_t recordingPaused = 0;
 
+// Scopes of UndoStepsJoined now open; whether their first step has started the record, and
+// whether a step outdated it since (then the command records nothing more).
+int32_t stepsJoined = 0;
+bool joinedRecordStarted = false;
+bool joinedRecordOutdated = false;
+
+bool Recording() {
+    return recordingPaused == 0 && !joinedRecordOutdated;
+}
+
 // The notebooks whose objects the entries refer to, noted while the objects are alive.
 std::vector<const Notebook*>& ReferredNotebooks() {
     static std::vector<const Notebook*> notebooks;
@@ -515,9 +525,9 @@ bool BindingUndoneAnyway(MathObj name, MathObj decl) {
 
 } // namespace
 
-void DocUndoReset() {
-    // A change of the notebook outdates the snapshot of a comment's text.
-    eForgetUndo();
+namespace {
+
+void EmptyRecord() {
     if (undoStarted) {
         for (int32_t i = 0; i < _undoCount; ++i) {
             UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
@@ -530,10 +540,30 @@ void DocUndoReset() {
     _undoCount = 0;
     _undoRedo = false;
     _undoOwner = nullptr;
+    joinedRecordStarted = stepsJoined > 0;
+}
+
+} // namespace
+
+void DocUndoReset() {
+    // A change of the notebook outdates the snapshot of a comment's text.
+    eForgetUndo();
+    // A later step of joined steps starts where the earlier ones left the record.
+    if (stepsJoined > 0 && joinedRecordStarted && !joinedRecordOutdated &&
+        _undoOwner == CurrentNotebook()) {
+        return;
+    }
+    EmptyRecord();
+}
+
+void UndoOutdated() {
+    eForgetUndo();
+    EmptyRecord();
+    joinedRecordOutdated = stepsJoined > 0;
 }
 
 void DocUndoSave(MathObj parent, int32_t index) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     if (!undoStarted) {
@@ -583,7 +613,7 @@ bool UndoStarted() {
 }
 
 void DocUndoSavePropIns(MathObj row) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     TakeOwnership(nullptr);
@@ -599,7 +629,7 @@ void DocUndoSavePropIns(MathObj row) {
 }
 
 void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     TakeOwnership(nullptr);
@@ -651,7 +681,7 @@ bool UndoForgetNewRow(MathObj row) {
 }
 
 void DocUndoSavePropDel(MathObj row) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     if (!undoStarted) {
@@ -673,8 +703,8 @@ void UndoSaveBinding(MathObj name) {
 void DocUndoSaveBinding(MathObj name, MathObj decl) {
     // Only a record of changes as the command left them: after an Undo the tree is as it was
     // before the command, and a rebuild there binds nothing the record should take back.
-    if (recordingPaused > 0 || !undoStarted || rebuildingAfterReplay || _undoRedo ||
-        _undoCount == 0 || _undoOwner == nullptr || _undoOwner != CurrentNotebook()) {
+    if (!Recording() || !undoStarted || rebuildingAfterReplay || _undoRedo || _undoCount == 0 ||
+        _undoOwner == nullptr || _undoOwner != CurrentNotebook()) {
         return;
     }
     // A full record takes no more; a rebuild binds a name per row, and each would log the
@@ -701,7 +731,7 @@ void DocUndoSaveBinding(MathObj name, MathObj decl) {
 }
 
 bool DocUndoMayTakeBindings() {
-    return recordingPaused == 0 && undoStarted && !rebuildingAfterReplay && !_undoRedo;
+    return Recording() && undoStarted && !rebuildingAfterReplay && !_undoRedo;
 }
 
 void DocUndoSaveBindings(std::span<const NameBinding> bindings) {
@@ -716,6 +746,31 @@ UndoRecordingPaused::UndoRecordingPaused() {
 
 UndoRecordingPaused::~UndoRecordingPaused() {
     --recordingPaused;
+}
+
+UndoStepsJoined::UndoStepsJoined() {
+    ++stepsJoined;
+}
+
+UndoStepsJoined::~UndoStepsJoined() {
+    if (--stepsJoined == 0) {
+        joinedRecordStarted = false;
+        joinedRecordOutdated = false;
+    }
+}
+
+void DocUndoRowTakenAway(MathObj row) {
+    if (UndoForgetNewRow(row)) {
+        return;
+    }
+    // Entries recorded after the row's insertion keep its place: its removal follows them.
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind == UndoKind::ROW_INSERTED && e.row == row) {
+            DocUndoSavePropDel(row);
+            return;
+        }
+    }
 }
 
 void DocUndoRefreshSaved(MathObj obj) {
@@ -779,7 +834,7 @@ void UndoForgetNotebook(const Notebook* notebook) {
     const auto& referred = ReferredNotebooks();
     if (_undoOwner == notebook ||
         std::find(referred.begin(), referred.end(), notebook) != referred.end()) {
-        UndoReset();
+        UndoOutdated();
     }
 }
 
