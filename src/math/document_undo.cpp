@@ -34,6 +34,10 @@ void UndoRowTakenAway(MathObj row) {
     seam<DocumentUndo>().rowTakenAway(row);
 }
 
+void UndoSaveOutdated(MathObj conclusion) {
+    seam<DocumentUndo>().saveOutdated(conclusion);
+}
+
 void UndoRefreshSaved(MathObj obj) {
     seam<DocumentUndo>().refreshSaved(obj);
 }

@@ -37,6 +37,7 @@ public:
     [[nodiscard]] virtual bool mayTakeBindings() = 0;
     virtual void saveBindings(std::span<const NameBinding> bindings) = 0;
     virtual void rowTakenAway(MathObj row) = 0;
+    virtual void saveOutdated(MathObj conclusion) = 0;
 };
 
 template <>
@@ -69,6 +70,10 @@ void UndoSaveBindings(std::span<const NameBinding> bindings);
 // entries inside it are forgotten, or, when later entries keep its place, its deletion is
 // recorded. Nothing when the record does not hold its insertion.
 void UndoRowTakenAway(MathObj row);
+// Records a conclusion as it stands before a change the record holds outdates it, so that Undo
+// gives it back as it was, not outdated by the change it takes back. Nothing outside such a
+// record (a recomputation, Undo's own replay).
+void UndoSaveOutdated(MathObj conclusion);
 // Widens every replacement entry in obj to obj's own place, for a caller about to replace or
 // restructure obj.
 void UndoRefreshSaved(MathObj obj);

@@ -49,6 +49,7 @@ public:
     }
     void refreshSaved(MathObj obj) override { DocUndoRefreshSaved(obj); }
     void rowTakenAway(MathObj row) override { DocUndoRowTakenAway(row); }
+    void saveOutdated(MathObj conclusion) override { DocUndoSaveOutdated(conclusion); }
 };
 
 class NotebookState final : public DocumentState {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "editor/edit_undo.h"
+#include "framework/scoped_value.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/graph_work.h"
@@ -15,6 +17,7 @@
 #include "math/numbers.h"
 #include "math/rederive.h"
 #include "math/selection_hidden.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -48,6 +51,48 @@ public:
     RebuildingAfterReplay(RebuildingAfterReplay&&) = delete;
     RebuildingAfterReplay& operator=(RebuildingAfterReplay&&) = delete;
 };
+
+// Set while Undo replays the record: the cascades of the rows it puts back outdate no
+// conclusion the record must keep.
+bool replaying = false;
+
+// The conclusion rows the replay has put back, each with whether it was outdated as saved:
+// the cascade of a row put back after it outdates it again, which the record's state did not.
+std::vector<std::pair<MathObj, bool>>& RestoredConclusions() {
+    static std::vector<std::pair<MathObj, bool>> rows;
+    return rows;
+}
+
+void NoteRestoredConclusions(MathObj restored) {
+    if (restored == nullptr) {
+        return;
+    }
+    ForEachObj(restored, [](MathObj o) {
+        if (ObjType(o) == OBJ_CONCLUSION) {
+            RestoredConclusions().emplace_back(
+                o, (StatementFields(o).flags & STATEMENT_OUT_OF_DATE) != 0);
+        }
+    });
+}
+
+// Each conclusion put back and still in the notebook stands as it was saved; one that was not
+// outdated waits for no recomputation.
+void SettleRestoredConclusions() {
+    for (const auto& [row, outdated] : RestoredConclusions()) {
+        if (NotebookOf(row) != _undoOwner || ObjType(row) != OBJ_CONCLUSION) {
+            continue;
+        }
+        uint8_t& flags = StatementFields(row).flags;
+        if (outdated) {
+            flags |= STATEMENT_OUT_OF_DATE;
+        } else {
+            flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+            DequeueReCompute(row);
+        }
+        InvalObj(row);
+    }
+    RestoredConclusions().clear();
+}
 
 // Scopes of UndoRecordingPaused now open.
 int32_t recordingPaused = 0;
@@ -288,6 +333,7 @@ void ReplayRowDeleted(UndoEntry& e) {
     MathObj row = e.saved;
     e.saved = nullptr;
     DropLostBindings(row);
+    NoteRestoredConclusions(row);
     InsertSubObj(e.parent, e.index, row);
     if (e.row != nullptr && e.row != row) {
         FollowRestoredRow(e.row, row);
@@ -349,6 +395,7 @@ void ReplayReplaced(UndoEntry& e) {
     MathObj current = DetachSubObj(e.parent, e.index);
     MathObj saved = e.saved;
     DropLostBindings(saved);
+    NoteRestoredConclusions(saved);
     SetSubObj(e.parent, e.index, saved);
     if (current != nullptr && saved != nullptr && IsRowObj(current)) {
         FollowSwappedRow(current, saved);
@@ -426,6 +473,7 @@ void ReplayRowsDeleted(UndoEntry& e) {
     for (int32_t k = 0; k < e.rows; ++k) {
         MathObj row = DetachSubObj(held, first + k);
         DropLostBindings(row);
+        NoteRestoredConclusions(row);
         SetSubObj(e.parent, e.index + k, row);
         InvalObj(row);
         if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
@@ -759,6 +807,16 @@ UndoStepsJoined::~UndoStepsJoined() {
     }
 }
 
+void DocUndoSaveOutdated(MathObj conclusion) {
+    // Only within a command's record of this notebook, as a binding is.
+    if (!Recording() || !undoStarted || replaying || rebuildingAfterReplay || _undoRedo ||
+        _undoCount == 0 || _undoOwner == nullptr || _undoOwner != CurrentNotebook() ||
+        NotebookOf(conclusion) != _undoOwner || ParentOf(conclusion) == nullptr || !HasRoom()) {
+        return;
+    }
+    DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));
+}
+
 void DocUndoRowTakenAway(MathObj row) {
     if (UndoForgetNewRow(row)) {
         return;
@@ -814,16 +872,21 @@ void DoUndo() {
     const SelectionHidden hidden;
     UnselectAll();
     const int32_t kept = _undoCount < UNDO_CAPACITY ? _undoCount : UNDO_CAPACITY;
-    // Each step is its own inverse: replaying in the opposite order undoes a replay.
-    if (_undoRedo) {
-        for (int32_t i = 0; i < kept; ++i) {
-            Replay(_undoEntries[static_cast<size_t>(i)]);
-        }
-    } else {
-        for (int32_t i = kept - 1; i >= 0; --i) {
-            Replay(_undoEntries[static_cast<size_t>(i)]);
+    RestoredConclusions().clear();
+    {
+        const ScopedValue<bool> inReplay(replaying, true);
+        // Each step is its own inverse: replaying in the opposite order undoes a replay.
+        if (_undoRedo) {
+            for (int32_t i = 0; i < kept; ++i) {
+                Replay(_undoEntries[static_cast<size_t>(i)]);
+            }
+        } else {
+            for (int32_t i = kept - 1; i >= 0; --i) {
+                Replay(_undoEntries[static_cast<size_t>(i)]);
+            }
         }
     }
+    SettleRestoredConclusions();
     // The record now stands the other way round, whatever rebuilding the knowledge meets: an
     // error there must not leave the next Undo replaying it the same way again.
     _undoRedo = !_undoRedo;

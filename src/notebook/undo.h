@@ -105,6 +105,7 @@ public:
 // the later steps would take the notebook back to a state it never had.
 void UndoOutdated();
 void DocUndoRowTakenAway(MathObj row);
+void DocUndoSaveOutdated(MathObj conclusion);
 // Called by a notebook that is going away: a record that refers to it is reset.
 void UndoForgetNotebook(const Notebook* notebook);
 
