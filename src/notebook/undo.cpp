@@ -808,10 +808,13 @@ UndoStepsJoined::~UndoStepsJoined() {
 }
 
 void DocUndoSaveOutdated(MathObj conclusion) {
-    // Only within a command's record of this notebook, as a binding is.
+    // Only within a command's record of this notebook, as a binding is, and only in the
+    // record's first half: a long cascade must neither crowd the command's own changes out nor
+    // overflow the record (Undo would warn of an overflow the command itself never made).
     if (!Recording() || !undoStarted || replaying || rebuildingAfterReplay || _undoRedo ||
-        _undoCount == 0 || _undoOwner == nullptr || _undoOwner != CurrentNotebook() ||
-        NotebookOf(conclusion) != _undoOwner || ParentOf(conclusion) == nullptr || !HasRoom()) {
+        _undoCount == 0 || _undoCount >= UNDO_CAPACITY / 2 || _undoOwner == nullptr ||
+        _undoOwner != CurrentNotebook() || NotebookOf(conclusion) != _undoOwner ||
+        ParentOf(conclusion) == nullptr) {
         return;
     }
     DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));
