@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <exception>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "editor/edit_undo.h"
+#include "framework/scoped_value.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/graph_work.h"
@@ -16,6 +18,7 @@
 #include "math/numbers.h"
 #include "math/rederive.h"
 #include "math/selection_hidden.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -50,8 +53,60 @@ public:
     RebuildingAfterReplay& operator=(RebuildingAfterReplay&&) = delete;
 };
 
+// Set while Undo replays the record: the cascades of the rows it puts back outdate no
+// conclusion the record must keep.
+bool replaying = false;
+
+// The conclusion rows the replay has put back, each with whether it was outdated as saved:
+// the cascade of a row put back after it outdates it again, which the record's state did not.
+std::vector<std::pair<MathObj, bool>>& RestoredConclusions() {
+    static std::vector<std::pair<MathObj, bool>> rows;
+    return rows;
+}
+
+void NoteRestoredConclusions(MathObj restored) {
+    if (restored == nullptr) {
+        return;
+    }
+    ForEachObj(restored, [](MathObj o) {
+        if (ObjType(o) == OBJ_CONCLUSION) {
+            RestoredConclusions().emplace_back(
+                o, (StatementFields(o).flags & STATEMENT_OUT_OF_DATE) != 0);
+        }
+    });
+}
+
+// Each conclusion put back and still in the notebook stands as it was saved; one that was not
+// outdated waits for no recomputation.
+void SettleRestoredConclusions() {
+    for (const auto& [row, outdated] : RestoredConclusions()) {
+        if (NotebookOf(row) != _undoOwner || ObjType(row) != OBJ_CONCLUSION) {
+            continue;
+        }
+        uint8_t& flags = StatementFields(row).flags;
+        if (outdated) {
+            flags |= STATEMENT_OUT_OF_DATE;
+        } else {
+            flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+            DequeueReCompute(row);
+        }
+        InvalObj(row);
+    }
+    RestoredConclusions().clear();
+}
+
 // Scopes of UndoRecordingPaused now open.
 int32_t recordingPaused = 0;
+
+// Scopes of UndoStepsJoined now open; whether their first step has started the record, and
+// whether a step outdated it since (then the command records nothing more).
+int32_t stepsJoined = 0;
+bool joinedRecordStarted = false;
+bool joinedRecordOutdated = false;
+
+bool Recording() {
+    return recordingPaused == 0 && !joinedRecordOutdated;
+}
 
 // The notebooks whose objects the entries refer to, noted while the objects are alive.
 std::vector<const Notebook*>& ReferredNotebooks() {
@@ -306,6 +361,7 @@ void ReplayRowDeleted(UndoEntry& e) {
     MathObj row = e.saved;
     e.saved = nullptr;
     DropLostBindings(row);
+    NoteRestoredConclusions(row);
     InsertSubObj(e.parent, e.index, row);
     if (e.row != nullptr && e.row != row) {
         FollowRestoredRow(e.row, row);
@@ -367,6 +423,7 @@ void ReplayReplaced(UndoEntry& e) {
     MathObj current = DetachSubObj(e.parent, e.index);
     MathObj saved = e.saved;
     DropLostBindings(saved);
+    NoteRestoredConclusions(saved);
     SetSubObj(e.parent, e.index, saved);
     if (current != nullptr && saved != nullptr && IsRowObj(current)) {
         FollowSwappedRow(current, saved);
@@ -452,6 +509,7 @@ void ReplayRowsDeleted(UndoEntry& e) {
     for (int32_t k = 0; k < e.rows; ++k) {
         MathObj row = DetachSubObj(held, first + k);
         DropLostBindings(row);
+        NoteRestoredConclusions(row);
         SetSubObj(e.parent, e.index + k, row);
         InvalObj(row);
         if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
@@ -568,9 +626,9 @@ bool BindingUndoneAnyway(MathObj name, MathObj decl) {
 
 } // namespace
 
-void DocUndoReset() {
-    // A change of the notebook outdates the snapshot of a comment's text.
-    eForgetUndo();
+namespace {
+
+void EmptyRecord() {
     if (undoStarted) {
         for (int32_t i = 0; i < _undoCount; ++i) {
             UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
@@ -583,10 +641,30 @@ void DocUndoReset() {
     _undoCount = 0;
     _undoRedo = false;
     _undoOwner = nullptr;
+    joinedRecordStarted = stepsJoined > 0;
+}
+
+} // namespace
+
+void DocUndoReset() {
+    // A change of the notebook outdates the snapshot of a comment's text.
+    eForgetUndo();
+    // A later step of joined steps starts where the earlier ones left the record.
+    if (stepsJoined > 0 && joinedRecordStarted && !joinedRecordOutdated &&
+        _undoOwner == CurrentNotebook()) {
+        return;
+    }
+    EmptyRecord();
+}
+
+void UndoOutdated() {
+    eForgetUndo();
+    EmptyRecord();
+    joinedRecordOutdated = stepsJoined > 0;
 }
 
 void DocUndoSave(MathObj parent, int32_t index) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     if (!undoStarted) {
@@ -636,7 +714,7 @@ bool UndoStarted() {
 }
 
 void DocUndoSavePropIns(MathObj row) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     TakeOwnership(nullptr);
@@ -652,7 +730,7 @@ void DocUndoSavePropIns(MathObj row) {
 }
 
 void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     TakeOwnership(nullptr);
@@ -704,7 +782,7 @@ bool UndoForgetNewRow(MathObj row) {
 }
 
 void DocUndoSavePropDel(MathObj row) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     if (!undoStarted) {
@@ -726,8 +804,8 @@ void UndoSaveBinding(MathObj name) {
 void DocUndoSaveBinding(MathObj name, MathObj decl) {
     // Only a record of changes as the command left them: after an Undo the tree is as it was
     // before the command, and a rebuild there binds nothing the record should take back.
-    if (recordingPaused > 0 || !undoStarted || rebuildingAfterReplay || _undoRedo ||
-        _undoCount == 0 || _undoOwner == nullptr || _undoOwner != CurrentNotebook()) {
+    if (!Recording() || !undoStarted || rebuildingAfterReplay || _undoRedo || _undoCount == 0 ||
+        _undoOwner == nullptr || _undoOwner != CurrentNotebook()) {
         return;
     }
     // A full record takes no more; a rebuild binds a name per row, and each would log the
@@ -754,7 +832,7 @@ void DocUndoSaveBinding(MathObj name, MathObj decl) {
 }
 
 bool DocUndoMayTakeBindings() {
-    return recordingPaused == 0 && undoStarted && !rebuildingAfterReplay && !_undoRedo;
+    return Recording() && undoStarted && !rebuildingAfterReplay && !_undoRedo;
 }
 
 void DocUndoSaveBindings(std::span<const NameBinding> bindings) {
@@ -769,6 +847,44 @@ UndoRecordingPaused::UndoRecordingPaused() {
 
 UndoRecordingPaused::~UndoRecordingPaused() {
     --recordingPaused;
+}
+
+UndoStepsJoined::UndoStepsJoined() {
+    ++stepsJoined;
+}
+
+UndoStepsJoined::~UndoStepsJoined() {
+    if (--stepsJoined == 0) {
+        joinedRecordStarted = false;
+        joinedRecordOutdated = false;
+    }
+}
+
+void DocUndoSaveOutdated(MathObj conclusion) {
+    // Only within a command's record of this notebook, as a binding is, and only in the
+    // record's first half: a long cascade must neither crowd the command's own changes out nor
+    // overflow the record (Undo would warn of an overflow the command itself never made).
+    if (!Recording() || !undoStarted || replaying || rebuildingAfterReplay || _undoRedo ||
+        _undoCount == 0 || _undoCount >= UNDO_CAPACITY / 2 || _undoOwner == nullptr ||
+        _undoOwner != CurrentNotebook() || NotebookOf(conclusion) != _undoOwner ||
+        ParentOf(conclusion) == nullptr) {
+        return;
+    }
+    DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));
+}
+
+void DocUndoRowTakenAway(MathObj row) {
+    if (UndoForgetNewRow(row)) {
+        return;
+    }
+    // Entries recorded after the row's insertion keep its place: its removal follows them.
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind == UndoKind::ROW_INSERTED && e.row == row) {
+            DocUndoSavePropDel(row);
+            return;
+        }
+    }
 }
 
 void DocUndoRefreshSaved(MathObj obj) {
@@ -816,16 +932,21 @@ void DoUndo() {
     const SelectionHidden hidden;
     UnselectAll();
     const int32_t kept = _undoCount < UNDO_CAPACITY ? _undoCount : UNDO_CAPACITY;
-    // Each step is its own inverse: replaying in the opposite order undoes a replay.
-    if (_undoRedo) {
-        for (int32_t i = 0; i < kept; ++i) {
-            Replay(_undoEntries[static_cast<size_t>(i)]);
-        }
-    } else {
-        for (int32_t i = kept - 1; i >= 0; --i) {
-            Replay(_undoEntries[static_cast<size_t>(i)]);
+    RestoredConclusions().clear();
+    {
+        const ScopedValue<bool> inReplay(replaying, true);
+        // Each step is its own inverse: replaying in the opposite order undoes a replay.
+        if (_undoRedo) {
+            for (int32_t i = 0; i < kept; ++i) {
+                Replay(_undoEntries[static_cast<size_t>(i)]);
+            }
+        } else {
+            for (int32_t i = kept - 1; i >= 0; --i) {
+                Replay(_undoEntries[static_cast<size_t>(i)]);
+            }
         }
     }
+    SettleRestoredConclusions();
     // The record now stands the other way round, whatever rebuilding the knowledge meets: an
     // error there must not leave the next Undo replaying it the same way again.
     _undoRedo = !_undoRedo;
@@ -836,7 +957,7 @@ void UndoForgetNotebook(const Notebook* notebook) {
     const auto& referred = ReferredNotebooks();
     if (_undoOwner == notebook ||
         std::find(referred.begin(), referred.end(), notebook) != referred.end()) {
-        UndoReset();
+        UndoOutdated();
     }
 }
 

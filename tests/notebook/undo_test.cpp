@@ -46,6 +46,43 @@ TEST_F(Undo, AlternatesBetweenOldAndNew) {
     EXPECT_EQ(DumpObj(Expr(row)), "(+ (i 1) (i 2))");
 }
 
+// Two steps of one command, each starting with a reset, as a menu item's keys do: within
+// joined steps Undo takes both back; a step that outdates the record (a whole refresh) leaves
+// the command nothing to undo, its later steps included, and the scope's end lets the next
+// command record again.
+TEST_F(Undo, JoinedStepsMakeOneRecordUnlessAStepOutdatesIt) {
+    MathObj row = AddStatement("1+2");
+    const auto step = [row](const char* expr) {
+        UndoReset();
+        UndoSave(row, 0);
+        SetSubObj(row, 0, test::ReadExpr(expr));
+    };
+    {
+        const UndoStepsJoined joined;
+        step("3");
+        step("4");
+    }
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(+ (i 1) (i 2))");
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(i 4)");
+
+    {
+        const UndoStepsJoined joined;
+        step("5");
+        UndoOutdated();
+        step("6");
+    }
+    EXPECT_EQ(_undoCount, 0);
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(i 6)");
+
+    step("7");
+    step("8");
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(i 7)");
+}
+
 TEST_F(Undo, UndoingARowInsertionRemovesItAndRedoPutsItBack) {
     MathObj row = NewBlankRowObj();
     AppendRow(row, root());
