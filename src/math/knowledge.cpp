@@ -957,6 +957,11 @@ void BuildApplication(MathObj app) {
         (GetClass(function) > CLASS_OPERATOR && GetClass(argument) <= CLASS_OPERATOR)) {
         return;
     }
+    // A name whose question waits for a later rebuild may still be declared a function: its
+    // application stays one until the user has answered.
+    if (_deferDeclQuestions && ObjType(function) == OBJ_NAME) {
+        return;
+    }
     FlushBindings();
     UndoRefreshSaved(app);
     MathObj parent = ParentOf(app);
@@ -1813,11 +1818,14 @@ void RebuildKnowledgeFully(MathObj theory) {
     _knPending = false;
 }
 
-void RebuildKnowledgeWithoutQuestions(MathObj theory) {
+namespace {
+
+template <typename Rebuild>
+void RebuildDeferringQuestions(MathObj theory, Rebuild rebuild) {
     _declQuestionsDeferred = false;
     {
         FlagScope scope(_deferDeclQuestions, true);
-        RebuildKnowledgeFully(theory);
+        rebuild(theory);
     }
     // A deferred question waits for the rebuild that asks it: the first command's
     // FlushKnowledge. The knowledge is recorded as the rows stand, so nothing is pending for
@@ -1825,6 +1833,19 @@ void RebuildKnowledgeWithoutQuestions(MathObj theory) {
     if (_declQuestionsDeferred) {
         _knNeedsRebuild = true;
     }
+}
+
+} // namespace
+
+void RebuildKnowledgeWithoutQuestions(MathObj theory) {
+    RebuildDeferringQuestions(theory, RebuildKnowledgeFully);
+}
+
+void RebuildKnowledgeAskingNothing(MathObj theory) {
+    RebuildDeferringQuestions(theory, [](MathObj t) {
+        RebuildKnowledge(t);
+        _knPending = false;
+    });
 }
 
 void RebuildNotebookKnowledge() {

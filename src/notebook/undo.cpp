@@ -207,9 +207,11 @@ struct RowAnchor {
     int32_t fromEnd = 0;
 };
 
-// Rebuilds the knowledge after a replay. The rebuild may declare names the user is asked
-// about; those declarations are no part of the command being undone, so the record neither
-// keeps them nor loses its places to them.
+// Rebuilds the knowledge after a replay. Undo gives back exactly the state recorded, so the
+// rebuild asks no question: a name the replay leaves undeclared stays so, and the first
+// command that reads knowledge asks about it. Declarations the rebuild makes all the same
+// are no part of the command being undone, so the record neither keeps them nor loses its
+// places to them.
 void RebuildOutsideTheRecord() {
     const int32_t recorded = _undoCount;
     std::vector<RowAnchor> anchors;
@@ -229,7 +231,7 @@ void RebuildOutsideTheRecord() {
     {
         const RebuildingAfterReplay rebuilding;
         try {
-            RebuildKnowledge(CurrentTheoryRoot());
+            RebuildKnowledgeAskingNothing(CurrentTheoryRoot());
         } catch (...) {
             failed = std::current_exception();
         }

@@ -1,5 +1,6 @@
 #include "notebook/undo.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,14 +15,17 @@
 #include "math/knowledge.h"
 #include "math/list_item.h"
 #include "math/numbers.h"
+#include "math/questions.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_naming.h"
 #include "math/theory.h"
 #include "math/types.h"
 #include "support/assertion_expectations.h"
 #include "support/escape_held.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "support/scripted_answers.h"
 #include "support/thrown_code.h"
 #include "x11/process_services.h"
 
@@ -270,7 +274,15 @@ TEST_F(Undo, AVariableKeptBoundToADeletedDeclarationComesBackAsAPlaceholder) {
     EXPECT_EQ(DumpObj(Expr(row)), "(i 2)");
 }
 
+// The names these rows use are declared beforehand: Undo's rebuild declares none of them.
+void DeclareVariables(MathObj root, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        (void)DeclareVar(name, CLASS_VARIABLE, root);
+    }
+}
+
 TEST_F(Undo, AWidenedEntryRestoresTheWholeObject) {
+    DeclareVariables(root(), {"a", "b", "c", "q"});
     MathObj row = AddStatement("a*b*c");
     MathObj product = Expr(row);
     UndoReset();
@@ -286,6 +298,7 @@ TEST_F(Undo, AWidenedEntryRestoresTheWholeObject) {
 }
 
 TEST_F(Undo, WideningAfterTheObjectLostTheSavedPlaceKeepsItAsItIs) {
+    DeclareVariables(root(), {"a", "b", "c", "q"});
     MathObj row = AddStatement("a*b*c");
     MathObj product = Expr(row);
     UndoReset();
@@ -316,27 +329,67 @@ TEST_F(Undo, UndoingAGroupLeavesNoConclusionOnTheRowsItTakesOut) {
     }
 }
 
-TEST_F(Undo, ADeclarationMadeWhileUndoingLeavesTheRecordsPlacesRight) {
+// Undo and Redo give back exactly the rows recorded: the knowledge rebuilt after each replay
+// asks no question about a name nobody declared and adds no row for it; the first command
+// that reads knowledge afterwards asks about it.
+TEST_F(Undo, TheRebuildAfterAReplayAsksNothingAndTheNextReadingOfKnowledgeAsks) {
     MathObj row = AddStatement("1");
     UndoReset();
     UndoSave(root(), IndexInParent(row));
     SetSubObj(row, 0, test::ReadExpr("2"));
-    // A name nobody declared yet: the rebuild after the replay declares it above every row.
     MathObj other = AddStatement("a");
+    const auto rows = [this] {
+        std::vector<std::string> dumped;
+        for (int32_t i = ROOT_FIRST_ROW; i < SubObjCount(root()); ++i) {
+            MathObj r = GetSubObj(root(), i);
+            dumped.push_back(ObjType(r) == 'V' ? "V" : DumpObj(Expr(r)));
+        }
+        return dumped;
+    };
+    const int32_t asked = DeclarationQuestionsAsked();
     DoUndo();
-    ASSERT_EQ(ObjType(GetSubObj(root(), ROOT_FIRST_ROW)), 'V');
+    EXPECT_EQ(rows(), (std::vector<std::string>{"(i 1)", "(' \"a\")"}));
     DoUndo();
-    std::vector<std::string> rows;
-    for (int32_t i = ROOT_FIRST_ROW; i < SubObjCount(root()); ++i) {
-        MathObj r = GetSubObj(root(), i);
-        rows.push_back(ObjType(r) == 'V' ? "V" : DumpObj(Expr(r)));
-    }
-    EXPECT_EQ(rows, (std::vector<std::string>{"V", "(i 2)", "(v a)"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"(i 2)", "(' \"a\")"}));
     EXPECT_EQ(GetSubObj(root(), SubObjCount(root()) - 1), other);
-    // The declaration is no part of what the record undoes.
+    EXPECT_EQ(DeclarationQuestionsAsked(), asked);
+    FlushKnowledge();
+    EXPECT_EQ(DeclarationQuestionsAsked(), asked + 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"V", "(i 2)", "(v a)"}));
+}
+
+// The declaration of a function still applied, cut, then Undo and Undo again: the redo leaves
+// the function undeclared, and neither its rebuild nor the next idle binding turns the
+// application into a product; the next reading of knowledge asks about the name, which
+// stays applied.
+TEST_F(Undo, RedoOfACutFunctionDeclarationKeepsItsApplications) {
+    MathObj decl = DeclareVar("g", CLASS_FUNCTION, root());
+    (void)DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("g(x)");
+    RebuildKnowledge(root());
+    ASSERT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
+    UndoReset();
+    UndoSavePropDel(decl);
+    // As a cut takes a row out: the names bound to it are freed first.
+    CascadeRowChange(decl);
+    DeleteSubObjs(root(), IndexInParent(decl), IndexInParent(decl) + 1);
     DoUndo();
-    EXPECT_EQ(ObjType(GetSubObj(root(), ROOT_FIRST_ROW)), 'V');
-    EXPECT_EQ(DumpObj(Expr(GetSubObj(root(), ROOT_FIRST_ROW + 1))), "(i 1)");
+    EXPECT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
+    const int32_t asked = DeclarationQuestionsAsked();
+    DoUndo();
+    FlushKnowledgeLight();
+    EXPECT_EQ(DumpObj(Expr(row)), "(; (' \"g\") (v x))");
+    EXPECT_EQ(DeclarationQuestionsAsked(), asked);
+    // The question proposes a function, as g stands applied; taking the proposal keeps g(x).
+    test::ScriptedAnswers answers;
+    int32_t proposed = 0;
+    answers.expect("RunDeclareNormalDialog", 0, [&proposed](void* record) {
+        proposed = static_cast<DeclareDialogRecord*>(record)->kind;
+    });
+    FlushKnowledge();
+    EXPECT_EQ(answers.calls().size(), 1U);
+    EXPECT_EQ(proposed, CLASS_FUNCTION);
+    EXPECT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
 }
 
 } // namespace
