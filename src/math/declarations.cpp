@@ -68,11 +68,6 @@ int32_t GuessKind(MathObj name) {
         parent = ParentOf(parent);
     }
     const int32_t i = IndexInParent(factor);
-    // An application whose function lost its declaration (cut, then the cut redone) kept its
-    // shape while the question waited: the name is still a function applied.
-    if (ObjType(parent) == OBJ_APPLY && i == FirstSubObjIndex(parent)) {
-        return CLASS_FUNCTION;
-    }
     if (ObjType(parent) == OBJ_PRODUCT && i + 1 < SubObjCount(parent)) {
         MathObj next = GetSubObj(parent, i + 1);
         if (next != nullptr && ObjType(next) == OBJ_PAREN) {

@@ -965,6 +965,12 @@ void BuildApplication(MathObj app) {
     FlushBindings();
     UndoRefreshSaved(app);
     MathObj parent = ParentOf(app);
+    // Taking a function's declaration away undoes its applications; while the record holds
+    // that command, Undo gives them back and Redo takes them again.
+    if (UndoMayTakeBindings() && parent != nullptr) {
+        MathObj changed = ObjType(parent) == OBJ_PRODUCT ? parent : app;
+        UndoSaveBinding(changed, app);
+    }
     if (parent != nullptr && ObjType(parent) == OBJ_PRODUCT) {
         const int32_t i = IndexInParent(app);
         MathObj f = DetachSubObj(app, 0);

@@ -360,8 +360,8 @@ TEST_F(Undo, TheRebuildAfterAReplayAsksNothingAndTheNextReadingOfKnowledgeAsks) 
 
 // The declaration of a function still applied, cut, then Undo and Undo again: the redo leaves
 // the function undeclared, and neither its rebuild nor the next idle binding turns the
-// application into a product; the next reading of knowledge asks about the name, which
-// stays applied.
+// application into a product; the next reading of knowledge asks about the name, and
+// declared a function again it stays applied.
 TEST_F(Undo, RedoOfACutFunctionDeclarationKeepsItsApplications) {
     MathObj decl = DeclareVar("g", CLASS_FUNCTION, root());
     (void)DeclareVar("x", CLASS_VARIABLE, root());
@@ -380,15 +380,11 @@ TEST_F(Undo, RedoOfACutFunctionDeclarationKeepsItsApplications) {
     FlushKnowledgeLight();
     EXPECT_EQ(DumpObj(Expr(row)), "(; (' \"g\") (v x))");
     EXPECT_EQ(DeclarationQuestionsAsked(), asked);
-    // The question proposes a function, as g stands applied; taking the proposal keeps g(x).
+    // The next reading of knowledge asks about g.
     test::ScriptedAnswers answers;
-    int32_t proposed = 0;
-    answers.expect("RunDeclareNormalDialog", 0, [&proposed](void* record) {
-        proposed = static_cast<DeclareDialogRecord*>(record)->kind;
-    });
+    answers.expect("RunDeclareNormalDialog", DECLARE_KIND_5);
     FlushKnowledge();
     EXPECT_EQ(answers.calls().size(), 1U);
-    EXPECT_EQ(proposed, CLASS_FUNCTION);
     EXPECT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
 }
 
