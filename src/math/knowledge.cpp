@@ -965,11 +965,12 @@ void BuildApplication(MathObj app) {
     FlushBindings();
     UndoRefreshSaved(app);
     MathObj parent = ParentOf(app);
-    // Taking a function's declaration away undoes its applications; while the record holds
-    // that command, Undo gives them back and Redo takes them again.
+    // An application taken apart belongs to the command that freed its function (a
+    // declaration taken away): while the record holds that command, Undo gives it back and
+    // Undo again takes it apart. It is recorded as a binding of the object it changes, unless
+    // an entry already restores a place around it.
     if (UndoMayTakeBindings() && parent != nullptr) {
-        MathObj changed = ObjType(parent) == OBJ_PRODUCT ? parent : app;
-        UndoSaveBinding(changed, app);
+        UndoSaveBinding(ObjType(parent) == OBJ_PRODUCT ? parent : app, app);
     }
     if (parent != nullptr && ObjType(parent) == OBJ_PRODUCT) {
         const int32_t i = IndexInParent(app);

@@ -21,6 +21,7 @@
 #include "math/symbol_naming.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/notebook.h"
 #include "support/assertion_expectations.h"
 #include "support/escape_held.h"
 #include "support/math_dump.h"
@@ -386,6 +387,52 @@ TEST_F(Undo, RedoOfACutFunctionDeclarationKeepsItsApplications) {
     FlushKnowledge();
     EXPECT_EQ(answers.calls().size(), 1U);
     EXPECT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
+}
+
+// The command gave a declaration whose name was a number a name and added two rows; Undo puts
+// the number back, so the knowledge rebuilt after the replay fails. The record stands the
+// other way round all the same: Undo again redoes the command, rows and name, in order.
+TEST_F(Undo, RedoAfterAnUndoWhoseRebuildFailedGoesForwards) {
+    MathObj decl = DeclareVar("a", CLASS_VARIABLE, root());
+    SetSubObj(decl, 0, NewIntObj(3));
+    const int32_t rows = SubObjCount(root());
+    UndoReset();
+    MathObj first = AddStatement("1");
+    UndoSavePropIns(first);
+    MathObj second = AddStatement("2");
+    UndoSavePropIns(second);
+    UndoSave(decl, 0);
+    SetSubObj(decl, 0, NewNameObj("b"));
+    EXPECT_EQ(test::ThrownCode([] { DoUndo(); }), BadNameError);
+    EXPECT_EQ(SubObjCount(root()), rows);
+    EXPECT_EQ(DumpObj(GetSubObj(decl, 0)), "(i 3)");
+    DoUndo();
+    ASSERT_EQ(SubObjCount(root()), rows + 2);
+    EXPECT_EQ(DumpObj(Expr(GetSubObj(root(), rows))), "(i 1)");
+    EXPECT_EQ(DumpObj(Expr(GetSubObj(root(), rows + 1))), "(i 2)");
+    EXPECT_EQ(DeclName(decl), "b");
+}
+
+// The declaration of a function still applied, deleted; the next idle binding finds g free and
+// undoes its application (g(x) becomes the product g*x). That belongs to the deletion: Undo
+// gives back the declaration and the application, Undo again the deletion and the product.
+TEST_F(Undo, TheApplicationsADeletedFunctionDeclarationUndoesAreRecorded) {
+    MathObj decl = DeclareVar("g", CLASS_FUNCTION, root());
+    (void)DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("g(x)");
+    RebuildKnowledge(root());
+    UndoReset();
+    UndoSavePropDel(decl);
+    CascadeRowChange(decl);
+    DeleteSubObjs(root(), IndexInParent(decl), IndexInParent(decl) + 1);
+    _knPending = true;
+    FlushKnowledgeLight();
+    ASSERT_EQ(DumpObj(Expr(row)), "(* (' \"g\") (v x))");
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
+    DoUndo();
+    FlushKnowledgeLight();
+    EXPECT_EQ(DumpObj(Expr(row)), "(* (' \"g\") (v x))");
 }
 
 } // namespace
