@@ -3,6 +3,7 @@
 // question asked and no declaration made anew by the knowledge Undo rebuilds. Keys, clicks
 // and menus go through xdotool; screenshots go to test-output/.
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "support/obj_box.h"
 #include "support/pointer_actions.h"
 #include "support/view_points.h"
+#include "support/window_manager.h"
 
 namespace qv {
 namespace {
@@ -32,8 +34,26 @@ using test::Settle;
 // Where the words "is declared as" lie from the left of a declaration's row, in pixels.
 constexpr int32_t WORDS_OFFSET = 60;
 
-class UndoDeclarationX11 : public test::NewNotebookFixture {
+// The parameter: whether a window manager runs on the test's display.
+class UndoDeclarationX11 : public test::NewNotebookFixture,
+                           public ::testing::WithParamInterface<bool> {
 protected:
+    std::unique_ptr<test::WindowManager> manager;
+
+    void SetUp() override {
+        test::NewNotebookFixture::SetUp();
+        if (GetParam()) {
+            manager = std::make_unique<test::WindowManager>();
+            ASSERT_TRUE(manager->running()) << "the window manager did not start";
+        }
+    }
+    void TearDown() override {
+        test::NewNotebookFixture::TearDown();
+        manager.reset();
+    }
+
+    std::string Suffix() const { return GetParam() ? "-managed" : "-bare"; }
+
     static void keys(const std::string& keys) {
         test::Shell("xdotool key --delay 60 " + keys);
         Settle();
@@ -51,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(UndoDeclarationX11, RedoOfACutDeclarationInUseAsksNothingAndDeclaresNothing) {
+TEST_P(UndoDeclarationX11, RedoOfACutDeclarationInUseAsksNothingAndDeclaresNothing) {
     FileView* view = _frontFileView;
     Notebook& notebook = *view->notebook;
     test::FocusNotebook(view);
@@ -76,7 +96,7 @@ TEST_F(UndoDeclarationX11, RedoOfACutDeclarationInUseAsksNothingAndDeclaresNothi
     notebook.makeCurrent();
     const std::string cut = test::WriteNotebookText(notebook);
     ASSERT_EQ(Declaration(notebook, "y"), nullptr) << cut;
-    Screenshot("undo-declaration-1-cut.png");
+    Screenshot("undo-declaration-1-cut" + Suffix() + ".png");
 
     const int32_t asked = DeclarationQuestionsAsked();
     test::FocusNotebook(view);
@@ -85,11 +105,16 @@ TEST_F(UndoDeclarationX11, RedoOfACutDeclarationInUseAsksNothingAndDeclaresNothi
     EXPECT_EQ(test::WriteNotebookText(notebook), before);
     keys("ctrl+z");
     notebook.makeCurrent();
-    Screenshot("undo-declaration-2-redone.png");
+    Screenshot("undo-declaration-2-redone" + Suffix() + ".png");
     EXPECT_EQ(test::WriteNotebookText(notebook), cut);
     EXPECT_EQ(Declaration(notebook, "y"), nullptr);
     EXPECT_EQ(DeclarationQuestionsAsked(), asked);
 }
+
+INSTANTIATE_TEST_SUITE_P(Managers, UndoDeclarationX11, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& managed) {
+                             return managed.param ? std::string("Openbox") : std::string("Bare");
+                         });
 
 } // namespace
 } // namespace qv
