@@ -280,9 +280,11 @@ void DropOnGraph(MathObj graph, oPoint point) {
     {
         const TheoryScope scope(graph);
         if (ObjType(row) == OBJ_COMMENT) {
+            UndoReset();
             const NewRowsRecord record(graph);
             DropComment(graph, row, fx, fy);
         } else if (IsGraphObj(row)) {
+            UndoReset();
             const NewRowsRecord record(graph);
             DropGraph(graph, row);
         } else {

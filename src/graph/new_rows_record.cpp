@@ -22,17 +22,11 @@ NewRowsRecord::~NewRowsRecord() {
     if (graph_ == nullptr) {
         return;
     }
-    bool started = false;
     for (int32_t i = FirstProp(graph_); i < SubObjCount(graph_); ++i) {
         MathObj row = GetSubObj(graph_, i);
-        if (std::find(before_.begin(), before_.end(), row) != before_.end()) {
-            continue;
+        if (std::find(before_.begin(), before_.end(), row) == before_.end()) {
+            UndoSaveNewRow(row);
         }
-        if (!started) {
-            UndoReset();
-            started = true;
-        }
-        UndoSavePropIns(row);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The rows a command adds to an existing graph are recorded for Undo as they stand when it
-// ends, also when it ends in an error.
+// ends, also when it ends in an error, after whatever the command recorded before (the names
+// its questions declared among them): the command starts its record itself.
 
 #include <vector>
 

@@ -968,9 +968,21 @@ void BuildApplication(MathObj app) {
         HeadsTableOfName(app, function)) {
         return;
     }
+    // A name whose question waits for a later rebuild may still be declared a function: its
+    // application stays one until the user has answered.
+    if (_deferDeclQuestions && ObjType(function) == OBJ_NAME) {
+        return;
+    }
     FlushBindings();
     UndoRefreshSaved(app);
     MathObj parent = ParentOf(app);
+    // An application taken apart belongs to the command that freed its function (a
+    // declaration taken away): while the record holds that command, Undo gives it back and
+    // Undo again takes it apart. It is recorded as a binding of the object it changes, unless
+    // an entry already restores a place around it.
+    if (UndoMayTakeBindings() && parent != nullptr) {
+        UndoSaveBinding(ObjType(parent) == OBJ_PRODUCT ? parent : app, app);
+    }
     if (parent != nullptr && ObjType(parent) == OBJ_PRODUCT) {
         const int32_t i = IndexInParent(app);
         MathObj f = DetachSubObj(app, 0);
@@ -1824,11 +1836,14 @@ void RebuildKnowledgeFully(MathObj theory) {
     _knPending = false;
 }
 
-void RebuildKnowledgeWithoutQuestions(MathObj theory) {
+namespace {
+
+template <typename Rebuild>
+void RebuildDeferringQuestions(MathObj theory, Rebuild rebuild) {
     _declQuestionsDeferred = false;
     {
         FlagScope scope(_deferDeclQuestions, true);
-        RebuildKnowledgeFully(theory);
+        rebuild(theory);
     }
     // A deferred question waits for the rebuild that asks it: the first command's
     // FlushKnowledge. The knowledge is recorded as the rows stand, so nothing is pending for
@@ -1836,6 +1851,19 @@ void RebuildKnowledgeWithoutQuestions(MathObj theory) {
     if (_declQuestionsDeferred) {
         _knNeedsRebuild = true;
     }
+}
+
+} // namespace
+
+void RebuildKnowledgeWithoutQuestions(MathObj theory) {
+    RebuildDeferringQuestions(theory, RebuildKnowledgeFully);
+}
+
+void RebuildKnowledgeAskingNothing(MathObj theory) {
+    RebuildDeferringQuestions(theory, [](MathObj t) {
+        RebuildKnowledge(t);
+        _knPending = false;
+    });
 }
 
 void RebuildNotebookKnowledge() {

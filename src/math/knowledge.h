@@ -146,6 +146,8 @@ void RebuildKnowledgeFully(MathObj theory);
 // A full rebuild that asks no declaration question; a name it leaves unbound keeps the
 // rebuild pending, so the first command that reads knowledge asks about it.
 void RebuildKnowledgeWithoutQuestions(MathObj theory);
+// The same for a rebuild that is not full (Undo's, after a replay).
+void RebuildKnowledgeAskingNothing(MathObj theory);
 void RebuildNotebookKnowledge();
 void FlushKnowledge();
 void FlushKnowledgeLight();

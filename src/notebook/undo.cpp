@@ -290,9 +290,11 @@ struct RowAnchor {
     int32_t fromEnd = 0;
 };
 
-// Rebuilds the knowledge after a replay. The rebuild may declare names the user is asked
-// about; those declarations are no part of the command being undone, so the record neither
-// keeps them nor loses its places to them.
+// Rebuilds the knowledge after a replay. Undo gives back exactly the state recorded, so the
+// rebuild asks no question: a name the replay leaves undeclared stays so, and the first
+// command that reads knowledge asks about it. Declarations the rebuild makes all the same
+// are no part of the command being undone, so the record neither keeps them nor loses its
+// places to them.
 void RebuildOutsideTheRecord() {
     const int32_t recorded = _undoCount;
     std::vector<RowAnchor> anchors;
@@ -312,7 +314,7 @@ void RebuildOutsideTheRecord() {
     {
         const RebuildingAfterReplay rebuilding;
         try {
-            RebuildKnowledge(CurrentTheoryRoot());
+            RebuildKnowledgeAskingNothing(CurrentTheoryRoot());
         } catch (...) {
             failed = std::current_exception();
         }
@@ -749,10 +751,10 @@ void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows) {
     }
 }
 
-bool UndoForgetNewRow(MathObj row) {
-    if (!undoStarted || row == nullptr) {
-        return false;
-    }
+namespace {
+
+// Every entry for a place inside `row` goes; those left close up in their order.
+void ForgetEntriesInside(MathObj row) {
     int32_t kept = 0;
     for (int32_t i = 0; i < _undoCount; ++i) {
         UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
@@ -768,6 +770,31 @@ bool UndoForgetNewRow(MathObj row) {
         ++kept;
     }
     _undoCount = kept;
+}
+
+// Whether an entry of the record already stands for the insertion of `row`.
+bool RecordsInsertionOf(MathObj row) {
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind == UndoKind::ROW_INSERTED && e.row == row) {
+            return true;
+        }
+        if (e.kind == UndoKind::ROWS_INSERTED && e.parent == ParentOf(row) &&
+            IndexInParent(row) >= e.index && IndexInParent(row) - e.index < e.rows) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool UndoForgetNewRow(MathObj row) {
+    if (!undoStarted || row == nullptr) {
+        return false;
+    }
+    ForgetEntriesInside(row);
+    const int32_t kept = _undoCount;
     if (kept == 0) {
         return false;
     }
@@ -779,6 +806,16 @@ bool UndoForgetNewRow(MathObj row) {
     last = UndoEntry{};
     --_undoCount;
     return true;
+}
+
+void UndoSaveNewRow(MathObj row) {
+    if (recordingPaused > 0 || !undoStarted || row == nullptr || ParentOf(row) == nullptr) {
+        return;
+    }
+    ForgetEntriesInside(row);
+    if (!RecordsInsertionOf(row)) {
+        UndoSavePropIns(row);
+    }
 }
 
 void DocUndoSavePropDel(MathObj row) {

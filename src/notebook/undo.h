@@ -58,6 +58,11 @@ void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows);
 // insertion when that is the last one left, since a row made and taken away within one command
 // is no change for Undo to replay. False when the insertion's entry stays.
 bool UndoForgetNewRow(MathObj row);
+// Records a row the running command made, as it stands when the command ends: entries for
+// places inside it go (taking the row out undoes them all), and an insertion already recorded
+// for it stays the only one. The entries recorded before, the names its questions declared
+// included, stay in the record.
+void UndoSaveNewRow(MathObj row);
 // Records a free name of the owner's rows that a knowledge rebuild is about to bind, while the
 // record holds a command's changes: the binding is part of what the command did (a renamed
 // declaration captures the names it now spells) and Undo must free the name again. Nothing is

@@ -29,6 +29,7 @@
 #include "numeric/value_table.h"
 #include "support/compiled_texts.h"
 #include "support/expr_text.h"
+#include "support/notebook_files.h"
 #include "support/notebook_fixture.h"
 #include "support/thrown_code.h"
 
@@ -430,6 +431,39 @@ TEST_F(GraphRequests, AddedElementIsUndoable) {
     ASSERT_EQ(SubObjCount(graph), rows + 1);
     DoUndo();
     EXPECT_EQ(SubObjCount(graph), rows);
+}
+
+// A name typed but not yet declared is asked about by a graph request once its record has
+// started; the declaration is part of the request's Undo record, whether the request makes a
+// graph or adds axes to one: Undo takes it out with the rows made, Undo again puts all back.
+TEST_F(GraphRequests, ANameTheRequestDeclaredGoesWithItsUndo) {
+    struct Case {
+        const char* name;
+        int32_t what;
+        int32_t kind;
+    };
+    for (const Case& c : {Case{"axes", WHAT_AXES, 0}, Case{"linear", WHAT_GRAPH, KIND_LINEAR}}) {
+        SCOPED_TRACE(c.name);
+        (void)SelectStatement("y=x^2");
+        if (c.what != WHAT_GRAPH) {
+            ASSERT_EQ(NewGraph(WHAT_GRAPH, KIND_LINEAR), 1);
+        }
+        MathObj typed = AddStatement("w+1");
+        answers.expect("RunDeclareNormalDialog", 0);
+        const std::string before = test::WriteNotebookText(*notebook);
+        ASSERT_EQ(NewGraph(c.what, c.kind), 1);
+        const std::string after = test::WriteNotebookText(*notebook);
+        ASSERT_NE(FindDecl(root(), "w"), nullptr) << after;
+        DoUndo();
+        EXPECT_EQ(test::WriteNotebookText(*notebook), before);
+        DoUndo();
+        EXPECT_EQ(test::WriteNotebookText(*notebook), after);
+        // The next case starts without w.
+        UndoReset();
+        DeleteSubObjs(root(), IndexInParent(typed), IndexInParent(typed) + 1);
+        MathObj w = FindDecl(root(), "w");
+        DeleteSubObjs(root(), IndexInParent(w), IndexInParent(w) + 1);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "notebook/undo.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "math/knowledge.h"
 #include "math/list_item.h"
 #include "math/numbers.h"
+#include "math/questions.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/symbol_naming.h"
 #include "math/theory.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
@@ -23,6 +26,7 @@
 #include "support/escape_held.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
+#include "support/scripted_answers.h"
 #include "support/thrown_code.h"
 #include "x11/process_services.h"
 
@@ -246,7 +250,7 @@ TEST_F(Undo, UndoingAChangeOfAWholeRowKeepsItsConclusionsOnTheRestoredRow) {
     UndoSave(root(), IndexInParent(source));
     SetSubObj(source, 0, test::ReadExpr("y=7"));
     DoUndo();
-    // The rebuild after the replay may declare y above the rows.
+    // The row put back stands just above its conclusion.
     MathObj restored = GetSubObj(root(), IndexInParent(conclusion) - 1);
     ASSERT_NE(restored, source);
     ASSERT_EQ(ObjType(restored), 'A');
@@ -308,7 +312,15 @@ TEST_F(Undo, AVariableKeptBoundToADeletedDeclarationComesBackAsAPlaceholder) {
     EXPECT_EQ(DumpObj(Expr(row)), "(i 2)");
 }
 
+// The names these rows use are declared beforehand: Undo's rebuild declares none of them.
+void DeclareVariables(MathObj root, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        (void)DeclareVar(name, CLASS_VARIABLE, root);
+    }
+}
+
 TEST_F(Undo, AWidenedEntryRestoresTheWholeObject) {
+    DeclareVariables(root(), {"a", "b", "c", "q"});
     MathObj row = AddStatement("a*b*c");
     MathObj product = Expr(row);
     UndoReset();
@@ -324,6 +336,7 @@ TEST_F(Undo, AWidenedEntryRestoresTheWholeObject) {
 }
 
 TEST_F(Undo, WideningAfterTheObjectLostTheSavedPlaceKeepsItAsItIs) {
+    DeclareVariables(root(), {"a", "b", "c", "q"});
     MathObj row = AddStatement("a*b*c");
     MathObj product = Expr(row);
     UndoReset();
@@ -358,6 +371,7 @@ TEST_F(Undo, UndoingAGroupLeavesNoConclusionOnTheRowsItTakesOut) {
 // back holds the rows of the group as they were, and the conclusions among them are drawn
 // from the copy's rows, not from the rows taken out with the group the change left.
 TEST_F(Undo, AGroupPutBackKeepsItsConclusionsOnItsOwnRows) {
+    DeclareVariables(root(), {"y"});
     for (const bool whole : {false, true}) {
         SCOPED_TRACE(whole ? "the group's whole row" : "a row in the group");
         MathObj group = AddSubTheory();
@@ -374,7 +388,7 @@ TEST_F(Undo, AGroupPutBackKeepsItsConclusionsOnItsOwnRows) {
         SetSubObj(source, 0, test::ReadExpr("y=7"));
         const int32_t fromEnd = SubObjCount(root()) - IndexInParent(group);
         DoUndo();
-        // The rebuild after the replay may declare y above the rows.
+        // Counted from the end: rows above the group do not move it.
         MathObj restored = GetSubObj(root(), SubObjCount(root()) - fromEnd);
         ASSERT_TRUE(IsTheoryObj(restored));
         ASSERT_NE(restored, group);
@@ -386,27 +400,109 @@ TEST_F(Undo, AGroupPutBackKeepsItsConclusionsOnItsOwnRows) {
     }
 }
 
-TEST_F(Undo, ADeclarationMadeWhileUndoingLeavesTheRecordsPlacesRight) {
+// Undo and Redo give back exactly the rows recorded: the knowledge rebuilt after each replay
+// asks no question about a name nobody declared and adds no row for it; the first command
+// that reads knowledge afterwards asks about it.
+TEST_F(Undo, TheRebuildAfterAReplayAsksNothingAndTheNextReadingOfKnowledgeAsks) {
     MathObj row = AddStatement("1");
     UndoReset();
     UndoSave(root(), IndexInParent(row));
     SetSubObj(row, 0, test::ReadExpr("2"));
-    // A name nobody declared yet: the rebuild after the replay declares it above every row.
     MathObj other = AddStatement("a");
+    const auto rows = [this] {
+        std::vector<std::string> dumped;
+        for (int32_t i = ROOT_FIRST_ROW; i < SubObjCount(root()); ++i) {
+            MathObj r = GetSubObj(root(), i);
+            dumped.push_back(ObjType(r) == 'V' ? "V" : DumpObj(Expr(r)));
+        }
+        return dumped;
+    };
+    const int32_t asked = DeclarationQuestionsAsked();
     DoUndo();
-    ASSERT_EQ(ObjType(GetSubObj(root(), ROOT_FIRST_ROW)), 'V');
+    EXPECT_EQ(rows(), (std::vector<std::string>{"(i 1)", "(' \"a\")"}));
     DoUndo();
-    std::vector<std::string> rows;
-    for (int32_t i = ROOT_FIRST_ROW; i < SubObjCount(root()); ++i) {
-        MathObj r = GetSubObj(root(), i);
-        rows.push_back(ObjType(r) == 'V' ? "V" : DumpObj(Expr(r)));
-    }
-    EXPECT_EQ(rows, (std::vector<std::string>{"V", "(i 2)", "(v a)"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"(i 2)", "(' \"a\")"}));
     EXPECT_EQ(GetSubObj(root(), SubObjCount(root()) - 1), other);
-    // The declaration is no part of what the record undoes.
+    EXPECT_EQ(DeclarationQuestionsAsked(), asked);
+    FlushKnowledge();
+    EXPECT_EQ(DeclarationQuestionsAsked(), asked + 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"V", "(i 2)", "(v a)"}));
+}
+
+// The declaration of a function still applied, cut, then Undo and Undo again: the redo leaves
+// the function undeclared, and neither its rebuild nor the next idle binding turns the
+// application into a product; the next reading of knowledge asks about the name, and
+// declared a function again it stays applied.
+TEST_F(Undo, RedoOfACutFunctionDeclarationKeepsItsApplications) {
+    MathObj decl = DeclareVar("g", CLASS_FUNCTION, root());
+    (void)DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("g(x)");
+    RebuildKnowledge(root());
+    ASSERT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
+    UndoReset();
+    UndoSavePropDel(decl);
+    // As a cut takes a row out: the names bound to it are freed first.
+    CascadeRowChange(decl);
+    DeleteSubObjs(root(), IndexInParent(decl), IndexInParent(decl) + 1);
     DoUndo();
-    EXPECT_EQ(ObjType(GetSubObj(root(), ROOT_FIRST_ROW)), 'V');
-    EXPECT_EQ(DumpObj(Expr(GetSubObj(root(), ROOT_FIRST_ROW + 1))), "(i 1)");
+    EXPECT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
+    const int32_t asked = DeclarationQuestionsAsked();
+    DoUndo();
+    FlushKnowledgeLight();
+    EXPECT_EQ(DumpObj(Expr(row)), "(; (' \"g\") (v x))");
+    EXPECT_EQ(DeclarationQuestionsAsked(), asked);
+    // The next reading of knowledge asks about g.
+    test::ScriptedAnswers answers;
+    answers.expect("RunDeclareNormalDialog", DECLARE_KIND_5);
+    FlushKnowledge();
+    EXPECT_EQ(answers.calls().size(), 1U);
+    EXPECT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
+}
+
+// The command gave a declaration whose name was a number a name and added two rows; Undo puts
+// the number back, so the knowledge rebuilt after the replay fails. The record stands the
+// other way round all the same: Undo again redoes the command, rows and name, in order.
+TEST_F(Undo, RedoAfterAnUndoWhoseRebuildFailedGoesForwards) {
+    MathObj decl = DeclareVar("a", CLASS_VARIABLE, root());
+    SetSubObj(decl, 0, NewIntObj(3));
+    const int32_t rows = SubObjCount(root());
+    UndoReset();
+    MathObj first = AddStatement("1");
+    UndoSavePropIns(first);
+    MathObj second = AddStatement("2");
+    UndoSavePropIns(second);
+    UndoSave(decl, 0);
+    SetSubObj(decl, 0, NewNameObj("b"));
+    EXPECT_EQ(test::ThrownCode([] { DoUndo(); }), BadNameError);
+    EXPECT_EQ(SubObjCount(root()), rows);
+    EXPECT_EQ(DumpObj(GetSubObj(decl, 0)), "(i 3)");
+    DoUndo();
+    ASSERT_EQ(SubObjCount(root()), rows + 2);
+    EXPECT_EQ(DumpObj(Expr(GetSubObj(root(), rows))), "(i 1)");
+    EXPECT_EQ(DumpObj(Expr(GetSubObj(root(), rows + 1))), "(i 2)");
+    EXPECT_EQ(DeclName(decl), "b");
+}
+
+// The declaration of a function still applied, deleted; the next idle binding finds g free and
+// undoes its application (g(x) becomes the product g*x). That belongs to the deletion: Undo
+// gives back the declaration and the application, Undo again the deletion and the product.
+TEST_F(Undo, TheApplicationsADeletedFunctionDeclarationUndoesAreRecorded) {
+    MathObj decl = DeclareVar("g", CLASS_FUNCTION, root());
+    (void)DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("g(x)");
+    RebuildKnowledge(root());
+    UndoReset();
+    UndoSavePropDel(decl);
+    CascadeRowChange(decl);
+    DeleteSubObjs(root(), IndexInParent(decl), IndexInParent(decl) + 1);
+    _knPending = true;
+    FlushKnowledgeLight();
+    ASSERT_EQ(DumpObj(Expr(row)), "(* (' \"g\") (v x))");
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
+    DoUndo();
+    FlushKnowledgeLight();
+    EXPECT_EQ(DumpObj(Expr(row)), "(* (' \"g\") (v x))");
 }
 
 } // namespace
