@@ -406,6 +406,7 @@ void InsertFunctionStatement(const SelRec& entry) {
     SetNotebookChanged();
     UnselectAll();
     SelectObj(inserted, SEL_WHOLE);
+    const UndoContinued oneStep;
     ManipulateCalculate();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "base/assert_log.h"
@@ -10,6 +11,7 @@
 #include "editor/edit_undo.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
+#include "math/dependents.h"
 #include "math/graph_work.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
@@ -52,6 +54,9 @@ public:
 // Scopes of UndoRecordingPaused now open.
 int32_t recordingPaused = 0;
 
+// The entries the innermost UndoContinued found: a reset inside it keeps them.
+int32_t continuedFrom = 0;
+
 // The notebooks whose objects the entries refer to, noted while the objects are alive.
 std::vector<const Notebook*>& ReferredNotebooks() {
     static std::vector<const Notebook*> notebooks;
@@ -74,9 +79,52 @@ void SavedVarsToNames(MathObj obj) {
         nullptr);
 }
 
+// The rows inside a theory and inside its copy, side by side, nested theories' rows included.
+void PairRows(MathObj from, MathObj to, std::vector<std::pair<MathObj, MathObj>>& pairs) {
+    if (!IsTheoryObj(from) || !IsTheoryObj(to) || SubObjCount(from) != SubObjCount(to)) {
+        return;
+    }
+    for (int32_t i = FirstProp(from); i < SubObjCount(from); ++i) {
+        MathObj a = GetSubObj(from, i);
+        MathObj b = GetSubObj(to, i);
+        if (a != nullptr && b != nullptr) {
+            pairs.emplace_back(a, b);
+            PairRows(a, b, pairs);
+        }
+    }
+}
+
+// A copied theory (a graph with the conclusions drawn inside it) depends on its own rows, as
+// the original depends on the original's: put back in the notebook, its conclusions must
+// follow the rows beside them, not rows of the theory it replaced, which the record frees.
+void RelinkCopiedRows(MathObj original, MathObj copy) {
+    std::vector<std::pair<MathObj, MathObj>> pairs;
+    PairRows(original, copy, pairs);
+    if (pairs.empty()) {
+        return;
+    }
+    ForEachObj(copy, [&pairs](MathObj holder) {
+        ObjHandle* list = ContingListOf(holder);
+        bool relinked = false;
+        for (int32_t k = 0; k < ContingCount(list); ++k) {
+            const MathObj item = ContingItem(list, k);
+            const auto pair = std::find_if(pairs.begin(), pairs.end(),
+                                           [item](const auto& p) { return p.first == item; });
+            if (pair != pairs.end()) {
+                SetContingItem(list, k, pair->second);
+                relinked = true;
+            }
+        }
+        if (relinked) {
+            NoteContingencies(holder);
+        }
+    });
+}
+
 // A copy that refers to no named declaration, so it survives changes of the declarations.
 MathObj PreparedCopy(MathObj obj) {
     MathObj copy = DupObj(obj);
+    RelinkCopiedRows(obj, copy);
     SavedVarsToNames(copy);
     return copy;
 }
@@ -518,18 +566,22 @@ bool BindingUndoneAnyway(MathObj name, MathObj decl) {
 void DocUndoReset() {
     // A change of the notebook outdates the snapshot of a comment's text.
     eForgetUndo();
+    // Inside UndoContinued the entries it found stay, with their owner.
+    const int32_t kept = undoStarted && continuedFrom <= _undoCount ? continuedFrom : 0;
     if (undoStarted) {
-        for (int32_t i = 0; i < _undoCount; ++i) {
+        for (int32_t i = kept; i < _undoCount; ++i) {
             UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
             DisposeObj(e.saved);
             e = UndoEntry{};
         }
     }
     undoStarted = true;
-    ReferredNotebooks().clear();
-    _undoCount = 0;
+    _undoCount = kept;
     _undoRedo = false;
-    _undoOwner = nullptr;
+    if (kept == 0) {
+        ReferredNotebooks().clear();
+        _undoOwner = nullptr;
+    }
 }
 
 void DocUndoSave(MathObj parent, int32_t index) {
@@ -716,6 +768,15 @@ UndoRecordingPaused::UndoRecordingPaused() {
 
 UndoRecordingPaused::~UndoRecordingPaused() {
     --recordingPaused;
+}
+
+UndoContinued::UndoContinued()
+    : outer(continuedFrom) {
+    continuedFrom = undoStarted ? _undoCount : 0;
+}
+
+UndoContinued::~UndoContinued() {
+    continuedFrom = outer;
 }
 
 void DocUndoRefreshSaved(MathObj obj) {

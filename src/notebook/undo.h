@@ -88,6 +88,21 @@ public:
     UndoRecordingPaused(UndoRecordingPaused&&) = delete;
     UndoRecordingPaused& operator=(UndoRecordingPaused&&) = delete;
 };
+// While one exists a reset of the record forgets only what was recorded since it began: a
+// command that goes on into another one (a statement inserted, then calculated) stays one
+// step for Undo, however the second resets the record at its start or when it changed nothing.
+class UndoContinued {
+public:
+    UndoContinued();
+    ~UndoContinued();
+    UndoContinued(const UndoContinued&) = delete;
+    UndoContinued& operator=(const UndoContinued&) = delete;
+    UndoContinued(UndoContinued&&) = delete;
+    UndoContinued& operator=(UndoContinued&&) = delete;
+
+private:
+    int32_t outer;
+};
 // Called by a notebook that is going away: a record that refers to it is reset.
 void UndoForgetNotebook(const Notebook* notebook);
 

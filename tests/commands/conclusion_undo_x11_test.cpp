@@ -20,6 +20,8 @@
 #include "support/notebook_files.h"
 #include "support/pointer_actions.h"
 #include "support/rows_text.h"
+#include "support/temp_folder.h"
+#include "support/window_rows.h"
 
 namespace qv {
 namespace {
@@ -46,6 +48,15 @@ protected:
         Settle();
     }
 };
+
+// The first statement row of the notebook.
+MathObj FirstStatement(Notebook& notebook) {
+    MathObj found = nullptr;
+    ForEachObj(notebook.root, [&found](MathObj o) {
+        found = found == nullptr && ObjType(o) == OBJ_STATEMENT ? o : found;
+    });
+    return found;
+}
 
 // cos(x) typed, Taylor Series with the question's Expand clicked, then Ctrl+Z twice.
 TEST_F(ConclusionUndoX11, UndoAndRedoOfATaylorSeriesKeepItsSourceAndConclusion) {
@@ -119,6 +130,106 @@ TEST_F(ConclusionUndoX11, UndoOfACutSourceRowGivesBackItsConclusionWhole) {
     keys("ctrl+z");
     notebook.makeCurrent();
     EXPECT_EQ(test::WriteNotebookText(notebook), cut);
+}
+
+// 3.75 typed and selected, Manipulate > Arithmetic > Round: the row round(3.75) the command adds
+// and the conclusion it calculates are one step: Ctrl+Z takes both away, with the declaration
+// of round made for them, and Ctrl+Z again gives all of it back.
+TEST_F(ConclusionUndoX11, UndoOfRoundTakesBackTheRowItAddedWithItsConclusion) {
+    FileView* view = _frontFileView;
+    Notebook& notebook = *view->notebook;
+    test::FocusNotebook(view);
+    keys("3 period 7 5");
+    notebook.makeCurrent();
+    MathObj typed = FirstStatement(notebook);
+    ASSERT_NE(typed, nullptr);
+    UnselectAll();
+    SelectObj(typed, SEL_WHOLE);
+    const std::string before = test::WriteNotebookText(notebook);
+    ChooseMenu(view, {"ManipulateMenu", "MacArithMenu", "MacArithMARound"});
+    Settle();
+    notebook.makeCurrent();
+    const std::string after = test::WriteNotebookText(notebook);
+    ASSERT_EQ(Statements(notebook), "A 3.75\nA round(3.75)\nC round(3.75)=4\n");
+    Screenshot("conclusion-undo-7-rounded.png");
+
+    test::FocusNotebook(view);
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    Screenshot("conclusion-undo-8-round-undone.png");
+    EXPECT_EQ(test::WriteNotebookText(notebook), before);
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    EXPECT_EQ(test::WriteNotebookText(notebook), after);
+}
+
+// A graph holding a statement and the conclusion drawn from it (round(left) = -3 under an
+// axis). Un-calculate on the graph's own domain saves the graph whole; Ctrl+Z puts that copy
+// back, whose conclusion must depend on the copy's statement beside it, not on the row of the
+// graph taken out, which the record frees.
+constexpr const char* GRAPH_WITH_A_CONCLUSION =
+    "~v356 200\n"
+    "~w143 5 600 720 0 0 0 0 ~V?f38 (round)~p0\n"
+    "0 ~V?c1 ('p)~p0\n"
+    "0 ~V?v0 (y)~p0\n"
+    "0 ~V?v0 (x)~p0\n"
+    "0 ~A(y=x^2)~p0\n"
+    "0 ~G1 1 160 352\n"
+    "0 1 5 4 10\n"
+    "(-3...3):(0...9):(?=~\n"
+    " 0...2*'p):('p/5):(10)~Q\n"
+    "]|Expr|[#b @`b___})%# b'4\" *^: ;bP8&c0!*Graph building blocks|\n"
+    "  |}& b!( b\"0 b#8 b$@ b%H b&P WW}]|[~p1\n"
+    "0 ~R8405120 1 (x,y):(y=bottom...top):(x=left...right):(~\n"
+    " 0)~p0\n"
+    "1 ~R8405120 1 (x,y):(x=left...right):(y=bottom...~\n"
+    " top):(0)~p0\n"
+    "1 ~X2 8405120 (left,y):(y=bottom...top):(y)~p0\n"
+    "1 ~A(round(left))~p0\n"
+    "1 ~A(round(left)=-3)~p0\n"
+    "2 ~sb/^!!!   }\n"
+    "$&!! c#T\"!c#L\"__c/__ }\n"
+    "^ _~X1 8405120 (~\n"
+    " x,bottom):(x=left...right):(x)~p0\n"
+    "1 ~V?c64 (left)~p0\n"
+    "1 ~V?c65 (right)~p0\n"
+    "1 ~V?c66 (bottom)~p0\n"
+    "1 ~V?c67 (top)~p0\n"
+    "1 ~L1 0 ? (x,y):(x=left...right)~p0\n"
+    "0 ~c1\n"
+    "5 5 -1 4 5 -1 ~e\n";
+
+TEST_F(ConclusionUndoX11, UndoOfAWholeGraphKeepsItsConclusionsOnTheRowsBesideThem) {
+    const test::TempFolder folder{"qv-conclusion-undo"};
+    FileView* view = test::OpenNotebookText(folder, "graph.pld", GRAPH_WITH_A_CONCLUSION);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    MathObj domain = nullptr;
+    ForEachObj(notebook.root, [&domain](MathObj o) {
+        const MathObj parent = ParentOf(o);
+        domain = domain == nullptr && parent != nullptr && ObjType(parent) == OBJ_GRAPH_2D &&
+                         ObjType(o) == OBJ_RANGE
+                     ? o
+                     : domain;
+    });
+    ASSERT_NE(domain, nullptr);
+    test::SelectWhole(view, domain);
+    const std::string before = test::WriteNotebookText(notebook);
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateUnCalculate"});
+    Settle();
+    notebook.makeCurrent();
+    const std::string after = test::WriteNotebookText(notebook);
+    Screenshot("conclusion-undo-9-graph-uncalculated.png");
+
+    for (const std::string* expected : {&before, &after, &before}) {
+        test::FocusNotebook(view);
+        keys("ctrl+z");
+        notebook.makeCurrent();
+        EXPECT_EQ(test::WriteNotebookText(notebook), *expected);
+    }
+    Screenshot("conclusion-undo-10-graph-undone.png");
+    notebook.changed = false;
 }
 
 } // namespace
