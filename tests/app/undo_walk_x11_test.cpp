@@ -88,13 +88,13 @@ constexpr const char* WALK_ITEMS[] = {
     "MacArithMARound",
     "Graph2DScatter",
     "Graph2DContour2D",
+    "MacListSortList",
 };
 
 // Items whose Undo does not yet give back the text before them; the walk takes them too when
 // QV_UNDO_WALK_EVERY_ITEM is set.
 constexpr const char* ITEMS_NOT_YET_UNDONE[] = {
-    "EditClear",         "IInteg__i2",   "IInteg__i4",      "IHighOps__i4",
-    "ManipulateIsolate", "MacAlgCompSq", "MacListSortList",
+    "EditClear", "IInteg__i2", "IInteg__i4", "IHighOps__i4", "ManipulateIsolate", "MacAlgCompSq",
 };
 
 constexpr const char* WALK_KEYS[] = {"3", "7", "plus", "BackSpace", "Tab", "Return"};

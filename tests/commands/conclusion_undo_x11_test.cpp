@@ -10,11 +10,13 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 
+#include "base/error_codes.h"
 #include "gen/rids.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "support/alert_log.h"
 #include "support/dialog_steps.h"
 #include "support/new_notebook_fixture.h"
 #include "support/notebook_files.h"
@@ -230,6 +232,42 @@ TEST_F(ConclusionUndoX11, UndoOfAWholeGraphKeepsItsConclusionsOnTheRowsBesideThe
     }
     Screenshot("conclusion-undo-10-graph-undone.png");
     notebook.changed = false;
+}
+
+// g(1.5) with g a function, and g selected: Manipulate > Lists > Sort List and Union List
+// each say that a list is needed and add no row. A result in place of g would be read as a
+// product the next time its row is built, so the conclusion would not survive Undo and Redo.
+constexpr const char* AN_APPLIED_FUNCTION = "~v356 200\n"
+                                            "~w143 5 600 720 0 0 0 0 ~V?f0 (g)~p0\n"
+                                            "0 ~A(g(1.5))~p0\n"
+                                            "0 ~e\n";
+
+TEST_F(ConclusionUndoX11, ListCommandsOnAnAppliedFunctionSayAListIsNeededAndAddNoRow) {
+    const test::TempFolder folder{"qv-conclusion-undo"};
+    FileView* view = test::OpenNotebookText(folder, "applied.pld", AN_APPLIED_FUNCTION);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    for (const char* item : {"MacListSortList", "MacListUnionList"}) {
+        SCOPED_TRACE(item);
+        notebook.makeCurrent();
+        MathObj function = nullptr;
+        ForEachObj(notebook.root, [&function](MathObj o) {
+            const MathObj parent = ParentOf(o);
+            function = function == nullptr && parent != nullptr && ObjType(parent) == OBJ_APPLY
+                           ? o
+                           : function;
+        });
+        ASSERT_NE(function, nullptr);
+        test::SelectWhole(view, function);
+        const std::string before = test::WriteNotebookText(notebook);
+        const test::AlertLog alerts;
+        ChooseMenu(view, {"ManipulateMenu", "MacListMenu", item});
+        Settle();
+        notebook.makeCurrent();
+        EXPECT_TRUE(test::HasAlert(alerts, ListNeedsMatrixError));
+        EXPECT_EQ(test::WriteNotebookText(notebook), before);
+    }
+    Screenshot("conclusion-undo-11-list-of-a-function.png");
 }
 
 } // namespace
