@@ -234,21 +234,33 @@ TEST_F(ConclusionUndoX11, UndoOfAWholeGraphKeepsItsConclusionsOnTheRowsBesideThe
     notebook.changed = false;
 }
 
-// g(1.5) with g a function, and g selected: Manipulate > Lists > Sort List and Union List
-// each say that a list is needed and add no row. A result in place of g would be read as a
-// product the next time its row is built, so the conclusion would not survive Undo and Redo.
+// g(1.5) with g a function, and g selected: Manipulate > Lists > Sort List and Union List say
+// that a list is needed, Manipulate > Arithmetic > Round that a function is used as a
+// variable, and none adds a row. A list's result in place of g, or round(g), would be read as
+// a product the next time its row is built, so the row would not survive Undo and Redo.
 constexpr const char* AN_APPLIED_FUNCTION = "~v356 200\n"
                                             "~w143 5 600 720 0 0 0 0 ~V?f0 (g)~p0\n"
                                             "0 ~A(g(1.5))~p0\n"
                                             "0 ~e\n";
 
-TEST_F(ConclusionUndoX11, ListCommandsOnAnAppliedFunctionSayAListIsNeededAndAddNoRow) {
+struct RefusedCommand {
+    const char* menu;
+    const char* item;
+    int32_t alert;
+};
+
+TEST_F(ConclusionUndoX11, CommandsOnAnAppliedFunctionSaySoAndAddNoRow) {
+    const RefusedCommand commands[] = {
+        {"MacListMenu", "MacListSortList", ListNeedsMatrixError},
+        {"MacListMenu", "MacListUnionList", ListNeedsMatrixError},
+        {"MacArithMenu", "MacArithMARound", UsedFuncAsVarError},
+    };
     const test::TempFolder folder{"qv-conclusion-undo"};
     FileView* view = test::OpenNotebookText(folder, "applied.pld", AN_APPLIED_FUNCTION);
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
-    for (const char* item : {"MacListSortList", "MacListUnionList"}) {
-        SCOPED_TRACE(item);
+    for (const RefusedCommand& command : commands) {
+        SCOPED_TRACE(command.item);
         notebook.makeCurrent();
         MathObj function = nullptr;
         ForEachObj(notebook.root, [&function](MathObj o) {
@@ -261,13 +273,13 @@ TEST_F(ConclusionUndoX11, ListCommandsOnAnAppliedFunctionSayAListIsNeededAndAddN
         test::SelectWhole(view, function);
         const std::string before = test::WriteNotebookText(notebook);
         const test::AlertLog alerts;
-        ChooseMenu(view, {"ManipulateMenu", "MacListMenu", item});
+        ChooseMenu(view, {"ManipulateMenu", command.menu, command.item});
         Settle();
         notebook.makeCurrent();
-        EXPECT_TRUE(test::HasAlert(alerts, ListNeedsMatrixError));
+        EXPECT_TRUE(test::HasAlert(alerts, command.alert));
         EXPECT_EQ(test::WriteNotebookText(notebook), before);
     }
-    Screenshot("conclusion-undo-11-list-of-a-function.png");
+    Screenshot("conclusion-undo-11-commands-on-a-function.png");
 }
 
 } // namespace
