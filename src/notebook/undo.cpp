@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "base/assert_log.h"
@@ -80,7 +80,7 @@ void SavedVarsToNames(MathObj obj) {
 }
 
 // The rows inside a theory and inside its copy, side by side, nested theories' rows included.
-void PairRows(MathObj from, MathObj to, std::vector<std::pair<MathObj, MathObj>>& pairs) {
+void PairRows(MathObj from, MathObj to, std::unordered_map<MathObj, MathObj>& pairs) {
     if (!IsTheoryObj(from) || !IsTheoryObj(to) || SubObjCount(from) != SubObjCount(to)) {
         return;
     }
@@ -88,7 +88,7 @@ void PairRows(MathObj from, MathObj to, std::vector<std::pair<MathObj, MathObj>>
         MathObj a = GetSubObj(from, i);
         MathObj b = GetSubObj(to, i);
         if (a != nullptr && b != nullptr) {
-            pairs.emplace_back(a, b);
+            pairs.emplace(a, b);
             PairRows(a, b, pairs);
         }
     }
@@ -98,7 +98,7 @@ void PairRows(MathObj from, MathObj to, std::vector<std::pair<MathObj, MathObj>>
 // the original depends on the original's: put back in the notebook, its conclusions must
 // follow the rows beside them, not rows of the theory it replaced, which the record frees.
 void RelinkCopiedRows(MathObj original, MathObj copy) {
-    std::vector<std::pair<MathObj, MathObj>> pairs;
+    std::unordered_map<MathObj, MathObj> pairs;
     PairRows(original, copy, pairs);
     if (pairs.empty()) {
         return;
@@ -107,10 +107,7 @@ void RelinkCopiedRows(MathObj original, MathObj copy) {
         ObjHandle* list = ContingListOf(holder);
         bool relinked = false;
         for (int32_t k = 0; k < ContingCount(list); ++k) {
-            const MathObj item = ContingItem(list, k);
-            const auto pair = std::find_if(pairs.begin(), pairs.end(),
-                                           [item](const auto& p) { return p.first == item; });
-            if (pair != pairs.end()) {
+            if (const auto pair = pairs.find(ContingItem(list, k)); pair != pairs.end()) {
                 SetContingItem(list, k, pair->second);
                 relinked = true;
             }
