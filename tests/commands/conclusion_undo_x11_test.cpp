@@ -23,6 +23,7 @@
 #include "support/pointer_actions.h"
 #include "support/rows_text.h"
 #include "support/temp_folder.h"
+#include "support/window_manager.h"
 #include "support/window_rows.h"
 
 namespace qv {
@@ -44,6 +45,8 @@ protected:
         }
         return rows;
     }
+
+    static void roundThenUndoTwice(FileView* view, const std::string& suffix);
 
     static void keys(const std::string& keys) {
         Shell("xdotool key --delay 60 " + keys);
@@ -136,9 +139,9 @@ TEST_F(ConclusionUndoX11, UndoOfACutSourceRowGivesBackItsConclusionWhole) {
 
 // 3.75 typed and selected, Manipulate > Arithmetic > Round: the row round(3.75) the command adds
 // and the conclusion it calculates are one step: Ctrl+Z takes both away, with the declaration
-// of round made for them, and Ctrl+Z again gives all of it back.
-TEST_F(ConclusionUndoX11, UndoOfRoundTakesBackTheRowItAddedWithItsConclusion) {
-    FileView* view = _frontFileView;
+// of round made for them, and Ctrl+Z again gives all of it back. `suffix` names the
+// screenshots.
+void ConclusionUndoX11::roundThenUndoTwice(FileView* view, const std::string& suffix) {
     Notebook& notebook = *view->notebook;
     test::FocusNotebook(view);
     keys("3 period 7 5");
@@ -153,16 +156,27 @@ TEST_F(ConclusionUndoX11, UndoOfRoundTakesBackTheRowItAddedWithItsConclusion) {
     notebook.makeCurrent();
     const std::string after = test::WriteNotebookText(notebook);
     ASSERT_EQ(Statements(notebook), "A 3.75\nA round(3.75)\nC round(3.75)=4\n");
-    Screenshot("conclusion-undo-7-rounded.png");
+    Screenshot("conclusion-undo-7-rounded" + suffix + ".png");
 
-    test::FocusNotebook(view);
-    keys("ctrl+z");
-    notebook.makeCurrent();
-    Screenshot("conclusion-undo-8-round-undone.png");
-    EXPECT_EQ(test::WriteNotebookText(notebook), before);
-    keys("ctrl+z");
-    notebook.makeCurrent();
-    EXPECT_EQ(test::WriteNotebookText(notebook), after);
+    for (const std::string* expected : {&before, &after}) {
+        test::FocusNotebook(view);
+        keys("ctrl+z");
+        notebook.makeCurrent();
+        EXPECT_EQ(test::WriteNotebookText(notebook), *expected);
+        if (expected == &before) {
+            Screenshot("conclusion-undo-8-round-undone" + suffix + ".png");
+        }
+    }
+}
+
+TEST_F(ConclusionUndoX11, UndoOfRoundTakesBackTheRowItAddedWithItsConclusion) {
+    roundThenUndoTwice(_frontFileView, "");
+}
+
+TEST_F(ConclusionUndoX11, UndoOfRoundTakesBackTheRowItAddedUnderAWindowManager) {
+    const test::WindowManager manager;
+    ASSERT_TRUE(manager.running()) << "the window manager did not start";
+    roundThenUndoTwice(_frontFileView, "-managed");
 }
 
 // A graph holding a statement and the conclusion drawn from it (round(left) = -3 under an
