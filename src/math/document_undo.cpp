@@ -30,6 +30,10 @@ void UndoSaveBindings(std::span<const NameBinding> bindings) {
     seam<DocumentUndo>().saveBindings(bindings);
 }
 
+void UndoSaveOutOfDate(MathObj conclusion) {
+    seam<DocumentUndo>().saveOutOfDate(conclusion);
+}
+
 void UndoRefreshSaved(MathObj obj) {
     seam<DocumentUndo>().refreshSaved(obj);
 }

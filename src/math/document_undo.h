@@ -34,6 +34,7 @@ public:
     virtual void saveRowDeleted(MathObj row) = 0;
     virtual void saveBinding(MathObj name, MathObj decl) = 0;
     virtual void refreshSaved(MathObj obj) = 0;
+    virtual void saveOutOfDate(MathObj conclusion) = 0;
     [[nodiscard]] virtual bool mayTakeBindings() = 0;
     virtual void saveBindings(std::span<const NameBinding> bindings) = 0;
 };
@@ -64,6 +65,10 @@ void UndoSaveBinding(MathObj name, MathObj decl);
 // anything else. A name bound since is copied as the name it was (its variable turned back),
 // so each is recorded as when it was bound.
 void UndoSaveBindings(std::span<const NameBinding> bindings);
+// Records that a command's cascade is about to mark an up-to-date conclusion out of date. Undo
+// gives the mark back as it was, whatever its own replay marks: a conclusion whose source
+// holds a placeholder is not derived again, so nothing else would clear it.
+void UndoSaveOutOfDate(MathObj conclusion);
 // Widens every replacement entry in obj to obj's own place, for a caller about to replace or
 // restructure obj.
 void UndoRefreshSaved(MathObj obj);

@@ -48,6 +48,7 @@ public:
         DocUndoSaveBindings(bindings);
     }
     void refreshSaved(MathObj obj) override { DocUndoRefreshSaved(obj); }
+    void saveOutOfDate(MathObj conclusion) override { DocUndoSaveOutOfDate(conclusion); }
 };
 
 class NotebookState final : public DocumentState {

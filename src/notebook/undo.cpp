@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "editor/edit_undo.h"
+#include "framework/scoped_value.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/dependents.h"
@@ -17,6 +19,7 @@
 #include "math/numbers.h"
 #include "math/rederive.h"
 #include "math/selection_hidden.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -53,6 +56,9 @@ public:
 
 // Scopes of UndoRecordingPaused now open.
 int32_t recordingPaused = 0;
+
+// Set while Undo replays the record: the marks its changes make are its own, not a command's.
+bool replaying = false;
 
 // The entries the innermost UndoContinued found: a reset inside it keeps them.
 int32_t continuedFrom = 0;
@@ -489,11 +495,65 @@ void Replay(UndoEntry& e) {
     case UndoKind::REPLACED:
         ReplayReplaced(e);
         return;
+    case UndoKind::OUT_OF_DATE:
     case UndoKind::NONE:
         return;
     }
     QV_CHECK(false, "DoUndo kind");
 }
+
+// The out-of-date marks of the conclusions the command marked: read before the replay, and given
+// back as the record holds them once the replay (and the rebuild after it) has marked what it
+// changed, whatever it throws. The marks read become the record's, for the next replay.
+class MarksGivenBack {
+public:
+    explicit MarksGivenBack(int32_t kept) {
+        for (int32_t i = 0; i < kept; ++i) {
+            UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+            if (e.kind == UndoKind::OUT_OF_DATE) {
+                read.emplace_back(&e, Marked(e.row));
+            }
+        }
+    }
+    ~MarksGivenBack() {
+        for (auto& [e, marked] : read) {
+            if (marked.has_value()) {
+                SetMark(e->row, e->outOfDate);
+                e->outOfDate = *marked;
+            }
+        }
+    }
+    MarksGivenBack(const MarksGivenBack&) = delete;
+    MarksGivenBack& operator=(const MarksGivenBack&) = delete;
+    MarksGivenBack(MarksGivenBack&&) = delete;
+    MarksGivenBack& operator=(MarksGivenBack&&) = delete;
+
+private:
+    // The mark of a conclusion still in the owner's rows; none for one the replay took away.
+    static std::optional<bool> Marked(MathObj row) {
+        if (row == nullptr || !IsObjHandleInUse(row) || ObjType(row) != OBJ_CONCLUSION ||
+            _undoOwner == nullptr || NotebookOf(row) != _undoOwner) {
+            return std::nullopt;
+        }
+        return IsOutOfDate(row);
+    }
+    static void SetMark(MathObj row, bool outOfDate) {
+        if (!Marked(row).has_value()) {
+            return;
+        }
+        uint8_t& flags = StatementFields(row).flags;
+        if (outOfDate) {
+            flags |= STATEMENT_OUT_OF_DATE;
+        } else {
+            flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+            // Up to date as it was: nothing is left to derive again.
+            DequeueReCompute(row);
+        }
+        InvalObj(row);
+    }
+
+    std::vector<std::pair<UndoEntry*, std::optional<bool>>> read;
+};
 
 // Replaying the record backwards puts `copy` where `child` is now, and only then replays the
 // entries recorded before it; those that act inside child must act on the copy instead, or
@@ -776,6 +836,18 @@ UndoContinued::~UndoContinued() {
     continuedFrom = outer;
 }
 
+void DocUndoSaveOutOfDate(MathObj conclusion) {
+    if (replaying || !DocUndoMayTakeBindings() || _undoCount == 0 || !HasRoom() ||
+        ParentOf(conclusion) == nullptr) {
+        return;
+    }
+    UndoEntry entry{UndoKind::OUT_OF_DATE, ParentOf(conclusion), IndexInParent(conclusion),
+                    nullptr};
+    entry.row = conclusion;
+    entry.outOfDate = IsOutOfDate(conclusion);
+    Record(entry);
+}
+
 void DocUndoRefreshSaved(MathObj obj) {
     // Every entry in obj moves out to obj's own place, each keeping obj as it is now around
     // its saved child: replayed in either order they still undo and redo one another, and
@@ -817,6 +889,8 @@ void DoUndo() {
     const SelectionHidden hidden;
     UnselectAll();
     const int32_t kept = _undoCount < UNDO_CAPACITY ? _undoCount : UNDO_CAPACITY;
+    const MarksGivenBack marks(kept);
+    const ScopedValue<bool> replayingNow(replaying, true);
     // Each step is its own inverse: replaying in the opposite order undoes a replay.
     if (_undoRedo) {
         for (int32_t i = 0; i < kept; ++i) {

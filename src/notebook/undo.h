@@ -26,7 +26,10 @@ enum class UndoKind : uint8_t {
     // that Undo takes back whole.
     ROWS_INSERTED = 5,
     // The same run taken out again; `saved` holds its rows in order, as a group's rows.
-    ROWS_DELETED = 6
+    ROWS_DELETED = 6,
+    // The conclusion `row` marked out of date by the command; `outOfDate` holds the mark it
+    // had. Replayed after the other entries, which mark what they change.
+    OUT_OF_DATE = 7
 };
 
 struct UndoEntry {
@@ -41,6 +44,8 @@ struct UndoEntry {
     // rows, to find it again when rows went in before it after it was recorded. For a
     // ROW_DELETED entry, the row deleted, which the saved copy replaces on Undo.
     MathObj row = nullptr;
+    // The mark an OUT_OF_DATE entry gives back.
+    bool outOfDate = false;
 };
 
 extern Notebook* _undoOwner;
@@ -71,6 +76,7 @@ void DocUndoSavePropIns(MathObj row);
 void DocUndoSavePropDel(MathObj row);
 void DocUndoSaveBinding(MathObj name, MathObj decl);
 void DocUndoRefreshSaved(MathObj obj);
+void DocUndoSaveOutOfDate(MathObj conclusion);
 [[nodiscard]] bool DocUndoMayTakeBindings();
 void DocUndoSaveBindings(std::span<const NameBinding> bindings);
 // The Undo command.

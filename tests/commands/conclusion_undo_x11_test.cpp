@@ -12,6 +12,7 @@
 
 #include "base/error_codes.h"
 #include "gen/rids.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
@@ -294,6 +295,53 @@ TEST_F(ConclusionUndoX11, CommandsOnAnAppliedFunctionSaySoAndAddNoRow) {
         EXPECT_EQ(test::WriteNotebookText(notebook), before);
     }
     Screenshot("conclusion-undo-11-commands-on-a-function.png");
+}
+
+// A conclusion drawn with Commute from a row that holds a placeholder, then Edit > Clear on the
+// row's x: the conclusion is marked out of date, and, its source incomplete, is not derived
+// again. Ctrl+Z gives the row back and the conclusion up to date as it was; Ctrl+Z again marks
+// it once more.
+constexpr const char* A_ROW_WITH_A_PLACEHOLDER = "~v356 200\n"
+                                                 "~w143 5 600 720 0 0 0 0 ~V?v0 (x)~p0\n"
+                                                 "0 ~A(x^2+2*(x+?)+1)~p0\n"
+                                                 "0 ~e\n";
+
+TEST_F(ConclusionUndoX11, UndoOfAClearGivesBackTheConclusionUpToDate) {
+    const test::TempFolder folder{"qv-conclusion-undo"};
+    FileView* view = test::OpenNotebookText(folder, "incomplete.pld", A_ROW_WITH_A_PLACEHOLDER);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    MathObj source = FirstStatement(notebook);
+    ASSERT_NE(source, nullptr);
+    test::SelectWhole(view, source);
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateCommute"});
+    Settle();
+    notebook.makeCurrent();
+    ASSERT_NE(test::RowsText(notebook).find("\nC "), std::string::npos) << test::RowsText(notebook);
+    MathObj x = nullptr;
+    ForEachObj(StatementExpr(source),
+               [&x](MathObj o) { x = x == nullptr && ObjType(o) == OBJ_VAR ? o : x; });
+    ASSERT_NE(x, nullptr);
+    test::SelectWhole(view, x);
+    const std::string before = test::WriteNotebookText(notebook);
+    ChooseMenu(view, {"EditMenu", "EditClear"});
+    Settle();
+    notebook.makeCurrent();
+    const std::string after = test::WriteNotebookText(notebook);
+    ASSERT_NE(after, before);
+    Screenshot("conclusion-undo-12-cleared.png");
+
+    for (const std::string* expected : {&before, &after}) {
+        test::FocusNotebook(view);
+        keys("ctrl+z");
+        notebook.makeCurrent();
+        EXPECT_EQ(test::WriteNotebookText(notebook), *expected);
+        if (expected == &before) {
+            Screenshot("conclusion-undo-13-clear-undone.png");
+        }
+    }
+    notebook.changed = false;
 }
 
 } // namespace

@@ -113,6 +113,7 @@ public:
     void saveRowDeleted(MathObj row) override { calls.push_back({'D', row}); }
     void saveBinding(MathObj name, MathObj /*decl*/) override { calls.push_back({'B', name}); }
     void refreshSaved(MathObj obj) override { calls.push_back({'F', obj}); }
+    void saveOutOfDate(MathObj obj) override { calls.push_back({'O', obj}); }
     bool mayTakeBindings() override { return true; }
     void saveBindings(std::span<const NameBinding> bindings) override {
         for (const NameBinding& binding : bindings) {

@@ -316,6 +316,26 @@ TEST_F(Undo, UndoingAGroupLeavesNoConclusionOnTheRowsItTakesOut) {
     }
 }
 
+// A conclusion drawn from a source that holds a placeholder is not derived again, so only
+// Undo can give back the mark the command's change of the source put on it: up to date
+// before the change, out of date after it, whatever the replay's own change of the source
+// marks.
+TEST_F(Undo, UndoGivesBackTheOutOfDateMarkOfTheConclusionsTheCommandMarked) {
+    MathObj source = AddStatement("y=x+?");
+    MathObj conclusion = AddStatement("y=x+?");
+    txconc(conclusion, source);
+    ASSERT_FALSE(IsOutOfDate(conclusion));
+    UndoReset();
+    UndoSave(source, 0);
+    SetSubObj(source, 0, test::ReadExpr("y=2*x+?"));
+    NoteObjChanged(source);
+    ASSERT_TRUE(IsOutOfDate(conclusion));
+    for (const bool marked : {false, true, false}) {
+        DoUndo();
+        EXPECT_EQ(IsOutOfDate(conclusion), marked);
+    }
+}
+
 TEST_F(Undo, ADeclarationMadeWhileUndoingLeavesTheRecordsPlacesRight) {
     MathObj row = AddStatement("1");
     UndoReset();

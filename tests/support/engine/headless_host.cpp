@@ -233,6 +233,7 @@ public:
     void saveRowDeleted(MathObj /*row*/) override {}
     void saveBinding(MathObj /*name*/, MathObj /*decl*/) override {}
     void refreshSaved(MathObj /*obj*/) override {}
+    void saveOutOfDate(MathObj /*conclusion*/) override {}
     bool mayTakeBindings() override { return false; }
     void saveBindings(std::span<const NameBinding> /*bindings*/) override {}
 };
