@@ -517,7 +517,10 @@ public:
     }
     ~MarksGivenBack() {
         for (auto& [e, marked] : read) {
-            if (marked.has_value()) {
+            // Up to date both before this replay and in the record: derived again since the
+            // command, with what the record does not hold; the replay's own mark has it
+            // derived again.
+            if (marked.has_value() && (*marked || e->outOfDate)) {
                 SetMark(e->row, e->outOfDate);
                 e->outOfDate = *marked;
             }

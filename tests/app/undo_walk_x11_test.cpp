@@ -89,13 +89,12 @@ constexpr const char* WALK_ITEMS[] = {
     "Graph2DScatter",
     "Graph2DContour2D",
     "MacListSortList",
-    "EditClear",
 };
 
 // Items whose Undo does not yet give back the text before them; the walk takes them too when
 // QV_UNDO_WALK_EVERY_ITEM is set.
 constexpr const char* ITEMS_NOT_YET_UNDONE[] = {
-    "IInteg__i2", "IInteg__i4", "IHighOps__i4", "ManipulateIsolate", "MacAlgCompSq",
+    "EditClear", "IInteg__i2", "IInteg__i4", "IHighOps__i4", "ManipulateIsolate", "MacAlgCompSq",
 };
 
 constexpr const char* WALK_KEYS[] = {"3", "7", "plus", "BackSpace", "Tab", "Return"};

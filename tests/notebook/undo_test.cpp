@@ -336,6 +336,24 @@ TEST_F(Undo, UndoGivesBackTheOutOfDateMarkOfTheConclusionsTheCommandMarked) {
     }
 }
 
+// A conclusion derived again after the command holds what the record does not: Undo leaves it
+// marked out of date by the replay, so that it is derived again from the source given back.
+TEST_F(Undo, AConclusionDerivedAgainSinceTheCommandIsLeftToBeDerivedAgain) {
+    MathObj source = AddStatement("y=x+?");
+    MathObj conclusion = AddStatement("y=x+?");
+    txconc(conclusion, source);
+    UndoReset();
+    UndoSave(source, 0);
+    SetSubObj(source, 0, test::ReadExpr("y=2*x"));
+    NoteObjChanged(source);
+    ASSERT_TRUE(IsOutOfDate(conclusion));
+    // As the derivation the mark queued does it, outside the record.
+    SetSubObj(conclusion, 0, test::ReadExpr("y=2*x"));
+    StatementFields(conclusion).flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+    DoUndo();
+    EXPECT_TRUE(IsOutOfDate(conclusion));
+}
+
 TEST_F(Undo, ADeclarationMadeWhileUndoingLeavesTheRecordsPlacesRight) {
     MathObj row = AddStatement("1");
     UndoReset();
