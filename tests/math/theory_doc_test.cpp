@@ -14,6 +14,7 @@
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "support/math_dump.h"

@@ -18,6 +18,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/notebook.h"
 #include "support/assertion_expectations.h"
 #include "support/escape_held.h"
 #include "support/math_dump.h"
