@@ -40,10 +40,19 @@ MathObj OperandOf(MathObj obj) {
     return IsStatementObj(obj) ? StatementExpr(obj) : obj;
 }
 
+// The name of a function where it is applied (g in g(1.5)). No list, and no result of a list
+// command can take its place: the notebook reads anything but a function there as a product
+// the next time the row is built (Undo, Redo, reading the file), so the conclusion would not
+// stay what the command made.
+bool IsAppliedFunction(MathObj obj) {
+    MathObj parent = obj != nullptr ? ParentOf(obj) : nullptr;
+    return parent != nullptr && ObjType(parent) == OBJ_APPLY && Child(parent, 0) == obj;
+}
+
 // Lists are selected as equations v = list; conditions are relations; a variable names the
 // row that receives the result.
 bool IsListCommandOperand(MathObj obj) {
-    return obj != nullptr && (IsRelationType(obj) || IsVarObj(obj));
+    return obj != nullptr && (IsRelationType(obj) || IsVarObj(obj)) && !IsAppliedFunction(obj);
 }
 
 // A result that goes to the right of a variable stands there as the list itself, not as the
@@ -98,6 +107,13 @@ std::vector<MathObj> Borrowed(const std::vector<OwnedObj>& owned) {
 } // namespace
 
 void ManipSortList() {
+    SelList list{};
+    GetSelection(list);
+    if (std::any_of(list.begin(), list.end(),
+                    [](const SelRec& entry) { return IsAppliedFunction(entry.obj); })) {
+        (void)xErrorAlert(ListNeedsMatrixError);
+        return;
+    }
     ApplyToSelections(SortList, STEP_SORT_LIST);
 }
 

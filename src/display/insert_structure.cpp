@@ -25,6 +25,7 @@
 #include "math/symbols.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "math/value_class.h"
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 #include "notebook/undo.h"
@@ -393,6 +394,13 @@ void InsertFunctionStatement(const SelRec& entry) {
         ReselectObj(entry.obj, entry.pos);
         return;
     }
+    // A function given to round (or another of these) as its argument is no value: the
+    // notebook reads such an application as a product the next time the row is built (Undo,
+    // Redo, reading the file), so the row would not stay what the command made.
+    if (TypeHasClass(ObjType(part.get())) && GetClass(part.get()) > CLASS_OPERATOR) {
+        ReselectObj(entry.obj, entry.pos);
+        xThrowError(UsedFuncAsVarError);
+    }
     const int32_t code = FUNCTION_CODES[static_cast<size_t>(_curKey - CMD_FUNCTION_FIRST)];
     OwnedObj statement(NewStatementObj(NewFunctionCallObj(code, part.release())));
     InsertRowAfter(statement.get(), row);
@@ -406,6 +414,8 @@ void InsertFunctionStatement(const SelRec& entry) {
     SetNotebookChanged();
     UnselectAll();
     SelectObj(inserted, SEL_WHOLE);
+    // The row inserted and its calculation are one command to the user: one Undo.
+    const UndoStepsJoined oneStep{UndoStepsJoined::ContinuingRecord{}};
     ManipulateCalculate();
 }
 

@@ -95,6 +95,48 @@ void SettleRestoredConclusions() {
     RestoredConclusions().clear();
 }
 
+// The replay's cascades also outdate conclusions that a later entry then takes out into the
+// record: each goes into the record with the mark it had before the replay, or the next
+// replay would put it back outdated by a change it never saw.
+class RestoredConclusionsSettled {
+public:
+    explicit RestoredConclusionsSettled(int32_t kept)
+        : kept(kept) {
+        ForEachObj(_undoOwner->root, [this](MathObj o) {
+            if (ObjType(o) == OBJ_CONCLUSION) {
+                marks.emplace(o, (StatementFields(o).flags & STATEMENT_OUT_OF_DATE) != 0);
+            }
+        });
+    }
+    ~RestoredConclusionsSettled() {
+        SettleRestoredConclusions();
+        for (int32_t i = 0; i < kept; ++i) {
+            MathObj saved = _undoEntries[static_cast<size_t>(i)].saved;
+            if (saved == nullptr) {
+                continue;
+            }
+            ForEachObj(saved, [this](MathObj o) {
+                const auto mark = marks.find(o);
+                if (mark == marks.end() || ObjType(o) != OBJ_CONCLUSION) {
+                    return;
+                }
+                uint8_t& flags = StatementFields(o).flags;
+                flags = mark->second ? flags | STATEMENT_OUT_OF_DATE
+                                     : flags & static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+                DequeueReCompute(o);
+            });
+        }
+    }
+    RestoredConclusionsSettled(const RestoredConclusionsSettled&) = delete;
+    RestoredConclusionsSettled& operator=(const RestoredConclusionsSettled&) = delete;
+    RestoredConclusionsSettled(RestoredConclusionsSettled&&) = delete;
+    RestoredConclusionsSettled& operator=(RestoredConclusionsSettled&&) = delete;
+
+private:
+    int32_t kept;
+    std::unordered_map<MathObj, bool> marks;
+};
+
 // Scopes of UndoRecordingPaused now open.
 int32_t recordingPaused = 0;
 
@@ -890,6 +932,11 @@ UndoStepsJoined::UndoStepsJoined() {
     ++stepsJoined;
 }
 
+UndoStepsJoined::UndoStepsJoined(ContinuingRecord)
+    : UndoStepsJoined() {
+    joinedRecordStarted = joinedRecordStarted || (undoStarted && _undoCount > 0);
+}
+
 UndoStepsJoined::~UndoStepsJoined() {
     if (--stepsJoined == 0) {
         joinedRecordStarted = false;
@@ -970,6 +1017,9 @@ void DoUndo() {
     UnselectAll();
     const int32_t kept = _undoCount < UNDO_CAPACITY ? _undoCount : UNDO_CAPACITY;
     RestoredConclusions().clear();
+    // The conclusions put back stand as saved once the knowledge is built again too: binding
+    // the names of a source put back would outdate them once more. Also when the rebuild fails.
+    const RestoredConclusionsSettled settled(kept);
     {
         const ScopedValue<bool> inReplay(replaying, true);
         // Each step is its own inverse: replaying in the opposite order undoes a replay.
@@ -983,7 +1033,6 @@ void DoUndo() {
             }
         }
     }
-    SettleRestoredConclusions();
     // The record now stands the other way round, whatever rebuilding the knowledge meets: an
     // error there must not leave the next Undo replaying it the same way again.
     _undoRedo = !_undoRedo;

@@ -99,6 +99,10 @@ public:
 class UndoStepsJoined {
 public:
     UndoStepsJoined();
+    // For steps that go on from the record the running command has already started (a
+    // statement inserted, then calculated): the first step's reset keeps what it holds.
+    struct ContinuingRecord {};
+    explicit UndoStepsJoined(ContinuingRecord);
     ~UndoStepsJoined();
     UndoStepsJoined(const UndoStepsJoined&) = delete;
     UndoStepsJoined& operator=(const UndoStepsJoined&) = delete;

@@ -85,13 +85,16 @@ constexpr const char* WALK_ITEMS[] = {
     "ConclusionsDeContingent",
     "Graph2DLinear",
     "Graph2DAxes",
+    "MacArithMARound",
+    "Graph2DScatter",
+    "Graph2DContour2D",
+    "MacListSortList",
 };
 
 // Items whose Undo does not yet give back the text before them; the walk takes them too when
 // QV_UNDO_WALK_EVERY_ITEM is set.
 constexpr const char* ITEMS_NOT_YET_UNDONE[] = {
-    "EditClear",       "IInteg__i2",   "IInteg__i4",      "IHighOps__i4",   "ManipulateIsolate",
-    "MacArithMARound", "MacAlgCompSq", "MacListSortList", "Graph2DScatter", "Graph2DContour2D",
+    "EditClear", "IInteg__i2", "IInteg__i4", "IHighOps__i4", "ManipulateIsolate", "MacAlgCompSq",
 };
 
 constexpr const char* WALK_KEYS[] = {"3", "7", "plus", "BackSpace", "Tab", "Return"};

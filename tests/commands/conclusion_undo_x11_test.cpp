@@ -10,6 +10,7 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 
+#include "base/error_codes.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
 #include "math/numbers.h"
@@ -18,11 +19,15 @@
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "support/alert_log.h"
 #include "support/dialog_steps.h"
 #include "support/new_notebook_fixture.h"
 #include "support/notebook_files.h"
 #include "support/pointer_actions.h"
 #include "support/rows_text.h"
+#include "support/temp_folder.h"
+#include "support/window_manager.h"
+#include "support/window_rows.h"
 
 namespace qv {
 namespace {
@@ -44,11 +49,22 @@ protected:
         return rows;
     }
 
+    static void roundThenUndoTwice(FileView* view, const std::string& suffix);
+
     static void keys(const std::string& keys) {
         Shell("xdotool key --delay 60 " + keys);
         Settle();
     }
 };
+
+// The first statement row of the notebook.
+MathObj FirstStatement(Notebook& notebook) {
+    MathObj found = nullptr;
+    ForEachObj(notebook.root, [&found](MathObj o) {
+        found = found == nullptr && ObjType(o) == OBJ_STATEMENT ? o : found;
+    });
+    return found;
+}
 
 // cos(x) typed, Taylor Series with the question's Expand clicked, then Ctrl+Z twice.
 TEST_F(ConclusionUndoX11, UndoAndRedoOfATaylorSeriesKeepItsSourceAndConclusion) {
@@ -175,6 +191,212 @@ TEST_F(ConclusionUndoX11, UndoOfAnEditOfTheSourceLeavesItsConclusionAsItWas) {
     keys("ctrl+z");
     notebook.makeCurrent();
     EXPECT_EQ(test::WriteNotebookText(notebook), typed);
+}
+
+// 3.75 typed and selected, Manipulate > Arithmetic > Round: the row round(3.75) the command adds
+// and the conclusion it calculates are one step: Ctrl+Z takes both away, with the declaration
+// of round made for them, and Ctrl+Z again gives all of it back. `suffix` names the
+// screenshots.
+void ConclusionUndoX11::roundThenUndoTwice(FileView* view, const std::string& suffix) {
+    Notebook& notebook = *view->notebook;
+    test::FocusNotebook(view);
+    keys("3 period 7 5");
+    notebook.makeCurrent();
+    MathObj typed = FirstStatement(notebook);
+    ASSERT_NE(typed, nullptr);
+    UnselectAll();
+    SelectObj(typed, SEL_WHOLE);
+    const std::string before = test::WriteNotebookText(notebook);
+    ChooseMenu(view, {"ManipulateMenu", "MacArithMenu", "MacArithMARound"});
+    Settle();
+    notebook.makeCurrent();
+    const std::string after = test::WriteNotebookText(notebook);
+    ASSERT_EQ(Statements(notebook), "A 3.75\nA round(3.75)\nC round(3.75)=4\n");
+    Screenshot("conclusion-undo-7-rounded" + suffix + ".png");
+
+    for (const std::string* expected : {&before, &after}) {
+        test::FocusNotebook(view);
+        keys("ctrl+z");
+        notebook.makeCurrent();
+        EXPECT_EQ(test::WriteNotebookText(notebook), *expected);
+        if (expected == &before) {
+            Screenshot("conclusion-undo-8-round-undone" + suffix + ".png");
+        }
+    }
+}
+
+TEST_F(ConclusionUndoX11, UndoOfRoundTakesBackTheRowItAddedWithItsConclusion) {
+    roundThenUndoTwice(_frontFileView, "");
+}
+
+TEST_F(ConclusionUndoX11, UndoOfRoundTakesBackTheRowItAddedUnderAWindowManager) {
+    const test::WindowManager manager;
+    ASSERT_TRUE(manager.running()) << "the window manager did not start";
+    roundThenUndoTwice(_frontFileView, "-managed");
+}
+
+// A graph holding a statement and the conclusion drawn from it (round(left) = -3 under an
+// axis). Un-calculate on the graph's own domain saves the graph whole; Ctrl+Z puts that copy
+// back, whose conclusion must depend on the copy's statement beside it, not on the row of the
+// graph taken out, which the record frees.
+constexpr const char* GRAPH_WITH_A_CONCLUSION =
+    "~v356 200\n"
+    "~w143 5 600 720 0 0 0 0 ~V?f38 (round)~p0\n"
+    "0 ~V?c1 ('p)~p0\n"
+    "0 ~V?v0 (y)~p0\n"
+    "0 ~V?v0 (x)~p0\n"
+    "0 ~A(y=x^2)~p0\n"
+    "0 ~G1 1 160 352\n"
+    "0 1 5 4 10\n"
+    "(-3...3):(0...9):(?=~\n"
+    " 0...2*'p):('p/5):(10)~Q\n"
+    "]|Expr|[#b @`b___})%# b'4\" *^: ;bP8&c0!*Graph building blocks|\n"
+    "  |}& b!( b\"0 b#8 b$@ b%H b&P WW}]|[~p1\n"
+    "0 ~R8405120 1 (x,y):(y=bottom...top):(x=left...right):(~\n"
+    " 0)~p0\n"
+    "1 ~R8405120 1 (x,y):(x=left...right):(y=bottom...~\n"
+    " top):(0)~p0\n"
+    "1 ~X2 8405120 (left,y):(y=bottom...top):(y)~p0\n"
+    "1 ~A(round(left))~p0\n"
+    "1 ~A(round(left)=-3)~p0\n"
+    "2 ~sb/^!!!   }\n"
+    "$&!! c#T\"!c#L\"__c/__ }\n"
+    "^ _~X1 8405120 (~\n"
+    " x,bottom):(x=left...right):(x)~p0\n"
+    "1 ~V?c64 (left)~p0\n"
+    "1 ~V?c65 (right)~p0\n"
+    "1 ~V?c66 (bottom)~p0\n"
+    "1 ~V?c67 (top)~p0\n"
+    "1 ~L1 0 ? (x,y):(x=left...right)~p0\n"
+    "0 ~c1\n"
+    "5 5 -1 4 5 -1 ~e\n";
+
+TEST_F(ConclusionUndoX11, UndoOfAWholeGraphKeepsItsConclusionsOnTheRowsBesideThem) {
+    const test::TempFolder folder{"qv-conclusion-undo"};
+    FileView* view = test::OpenNotebookText(folder, "graph.pld", GRAPH_WITH_A_CONCLUSION);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    MathObj domain = nullptr;
+    ForEachObj(notebook.root, [&domain](MathObj o) {
+        const MathObj parent = ParentOf(o);
+        domain = domain == nullptr && parent != nullptr && ObjType(parent) == OBJ_GRAPH_2D &&
+                         ObjType(o) == OBJ_RANGE
+                     ? o
+                     : domain;
+    });
+    ASSERT_NE(domain, nullptr);
+    test::SelectWhole(view, domain);
+    const std::string before = test::WriteNotebookText(notebook);
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateUnCalculate"});
+    Settle();
+    notebook.makeCurrent();
+    const std::string after = test::WriteNotebookText(notebook);
+    Screenshot("conclusion-undo-9-graph-uncalculated.png");
+
+    for (const std::string* expected : {&before, &after, &before}) {
+        test::FocusNotebook(view);
+        keys("ctrl+z");
+        notebook.makeCurrent();
+        EXPECT_EQ(test::WriteNotebookText(notebook), *expected);
+    }
+    Screenshot("conclusion-undo-10-graph-undone.png");
+    notebook.changed = false;
+}
+
+// g(1.5) with g a function, and g selected: Manipulate > Lists > Sort List and Union List say
+// that a list is needed, Manipulate > Arithmetic > Round that a function is used as a
+// variable, and none adds a row. A list's result in place of g, or round(g), would be read as
+// a product the next time its row is built, so the row would not survive Undo and Redo.
+constexpr const char* AN_APPLIED_FUNCTION = "~v356 200\n"
+                                            "~w143 5 600 720 0 0 0 0 ~V?f0 (g)~p0\n"
+                                            "0 ~A(g(1.5))~p0\n"
+                                            "0 ~e\n";
+
+struct RefusedCommand {
+    const char* menu;
+    const char* item;
+    int32_t alert;
+};
+
+TEST_F(ConclusionUndoX11, CommandsOnAnAppliedFunctionSaySoAndAddNoRow) {
+    const RefusedCommand commands[] = {
+        {"MacListMenu", "MacListSortList", ListNeedsMatrixError},
+        {"MacListMenu", "MacListUnionList", ListNeedsMatrixError},
+        {"MacArithMenu", "MacArithMARound", UsedFuncAsVarError},
+    };
+    const test::TempFolder folder{"qv-conclusion-undo"};
+    FileView* view = test::OpenNotebookText(folder, "applied.pld", AN_APPLIED_FUNCTION);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    for (const RefusedCommand& command : commands) {
+        SCOPED_TRACE(command.item);
+        notebook.makeCurrent();
+        MathObj function = nullptr;
+        ForEachObj(notebook.root, [&function](MathObj o) {
+            const MathObj parent = ParentOf(o);
+            function = function == nullptr && parent != nullptr && ObjType(parent) == OBJ_APPLY
+                           ? o
+                           : function;
+        });
+        ASSERT_NE(function, nullptr);
+        test::SelectWhole(view, function);
+        const std::string before = test::WriteNotebookText(notebook);
+        const test::AlertLog alerts;
+        ChooseMenu(view, {"ManipulateMenu", command.menu, command.item});
+        Settle();
+        notebook.makeCurrent();
+        EXPECT_TRUE(test::HasAlert(alerts, command.alert));
+        EXPECT_EQ(test::WriteNotebookText(notebook), before);
+    }
+    Screenshot("conclusion-undo-11-commands-on-a-function.png");
+}
+
+// A conclusion drawn with Commute from a row that holds a placeholder, then Edit > Clear on the
+// row's x: the conclusion is marked out of date, and, its source incomplete, is not derived
+// again. Ctrl+Z gives the row back and the conclusion up to date as it was; Ctrl+Z again marks
+// it once more.
+constexpr const char* A_ROW_WITH_A_PLACEHOLDER = "~v356 200\n"
+                                                 "~w143 5 600 720 0 0 0 0 ~V?v0 (x)~p0\n"
+                                                 "0 ~A(x^2+2*(x+?)+1)~p0\n"
+                                                 "0 ~e\n";
+
+TEST_F(ConclusionUndoX11, UndoOfAClearGivesBackTheConclusionUpToDate) {
+    const test::TempFolder folder{"qv-conclusion-undo"};
+    FileView* view = test::OpenNotebookText(folder, "incomplete.pld", A_ROW_WITH_A_PLACEHOLDER);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    notebook.makeCurrent();
+    MathObj source = FirstStatement(notebook);
+    ASSERT_NE(source, nullptr);
+    test::SelectWhole(view, source);
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateCommute"});
+    Settle();
+    notebook.makeCurrent();
+    ASSERT_NE(test::RowsText(notebook).find("\nC "), std::string::npos) << test::RowsText(notebook);
+    MathObj x = nullptr;
+    ForEachObj(StatementExpr(source),
+               [&x](MathObj o) { x = x == nullptr && ObjType(o) == OBJ_VAR ? o : x; });
+    ASSERT_NE(x, nullptr);
+    test::SelectWhole(view, x);
+    const std::string before = test::WriteNotebookText(notebook);
+    ChooseMenu(view, {"EditMenu", "EditClear"});
+    Settle();
+    notebook.makeCurrent();
+    const std::string after = test::WriteNotebookText(notebook);
+    ASSERT_NE(after, before);
+    Screenshot("conclusion-undo-12-cleared.png");
+
+    for (const std::string* expected : {&before, &after}) {
+        test::FocusNotebook(view);
+        keys("ctrl+z");
+        notebook.makeCurrent();
+        EXPECT_EQ(test::WriteNotebookText(notebook), *expected);
+        if (expected == &before) {
+            Screenshot("conclusion-undo-13-clear-undone.png");
+        }
+    }
+    notebook.changed = false;
 }
 
 } // namespace

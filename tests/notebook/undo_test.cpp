@@ -400,6 +400,54 @@ TEST_F(Undo, AGroupPutBackKeepsItsConclusionsOnItsOwnRows) {
     }
 }
 
+// A conclusion drawn from a source that holds a placeholder is not derived again, so only
+// Undo can give back the mark the command's change of the source put on it: up to date
+// before the change, out of date after it, whatever the replay's own change of the source
+// marks. Undo may put back a copy of the conclusion: it is looked up by its place.
+TEST_F(Undo, UndoGivesBackTheOutOfDateMarkOfTheConclusionsTheCommandMarked) {
+    MathObj source = AddStatement("y=x+?");
+    MathObj conclusion = AddStatement("y=x+?");
+    txconc(conclusion, source);
+    const int32_t at = IndexInParent(conclusion);
+    ASSERT_FALSE(IsOutOfDate(conclusion));
+    UndoReset();
+    UndoSave(source, 0);
+    SetSubObj(source, 0, test::ReadExpr("y=2*x+?"));
+    NoteObjChanged(source);
+    ASSERT_TRUE(IsOutOfDate(conclusion));
+    for (const bool marked : {false, true, false}) {
+        DoUndo();
+        EXPECT_EQ(IsOutOfDate(GetSubObj(root(), at)), marked);
+    }
+}
+
+// A conclusion derived again after the command, outside the record: Undo gives back the
+// conclusion as it was before the command, up to date with the source given back, and Redo
+// the one derived again.
+TEST_F(Undo, AConclusionDerivedAgainSinceTheCommandComesBackAsBeforeIt) {
+    MathObj source = AddStatement("y=x+?");
+    MathObj conclusion = AddStatement("y=x+?");
+    txconc(conclusion, source);
+    const int32_t at = IndexInParent(conclusion);
+    const std::string before = DumpObj(Expr(conclusion));
+    UndoReset();
+    UndoSave(source, 0);
+    SetSubObj(source, 0, test::ReadExpr("y=2*x"));
+    NoteObjChanged(source);
+    ASSERT_TRUE(IsOutOfDate(conclusion));
+    // As the derivation the mark queued does it.
+    SetSubObj(conclusion, 0, test::ReadExpr("y=2*x"));
+    StatementFields(conclusion).flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+    const std::string derived = DumpObj(Expr(conclusion));
+    ASSERT_NE(before, derived);
+    for (const std::string* expected : {&before, &derived}) {
+        DoUndo();
+        MathObj now = GetSubObj(root(), at);
+        EXPECT_EQ(DumpObj(Expr(now)), *expected);
+        EXPECT_FALSE(IsOutOfDate(now)) << *expected;
+    }
+}
+
 // Undo and Redo give back exactly the rows recorded: the knowledge rebuilt after each replay
 // asks no question about a name nobody declared and adds no row for it; the first command
 // that reads knowledge afterwards asks about it.
