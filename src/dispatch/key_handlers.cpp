@@ -28,6 +28,7 @@
 #include "math/matrix.h"
 #include "math/matrix_block.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_chars.h"
@@ -148,13 +149,23 @@ MathObj BuildNamedOperator(const NamedOperator& op, MathObj& first) {
     return made.release();
 }
 
+// A table's heading y(x) read from a file or a paste comes back as it was written: an
+// application whatever y is declared. A table may define a variable that follows x, and
+// headed by the product y*(x) it would define nothing, and the next save would write that
+// product. Typed by hand, and anywhere else in the text read, f(x) follows f's declaration.
+bool ReadsTableHeading(MathObj name) {
+    MathObj parent = ParentOf(name);
+    return _readingNotebook && _curKey == '(' && parent != nullptr &&
+           ObjType(parent) == OBJ_VALUE_TABLE && IndexInParent(name) == TABLE_HEADING;
+}
+
 // '(' '[' '{' typed at the end of a name: a function application or a named operator. False
 // when the name is neither.
 bool OpenBracketAfterName(const SelRec& entry) {
     MathObj obj = entry.obj;
     const std::string text = ObjText(obj);
     MathObj decl = VarLookup(TheoryOf(obj), obj);
-    if (decl != nullptr && DeclKind(decl) == KEY_FUNCTION_KIND) {
+    if ((decl != nullptr && DeclKind(decl) == KEY_FUNCTION_KIND) || ReadsTableHeading(obj)) {
         MathObj placeholder = NewPlaceholderObj();
         OwnedObj argument(Parenthesised(placeholder));
         MathObj applied = NewApplyObj(DupObj(obj), argument.release());

@@ -12,6 +12,7 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
+#include <Xm/FileSB.h>
 #include <Xm/Xm.h>
 
 #include "dispatch/open_document.h"
@@ -310,9 +311,11 @@ constexpr const char* Y_OF_X = "~v356 200\n"
                                "0 ~A(y=x^2)~p0\n"
                                "0 ~e\n";
 
-// A table made from a graph's curve of y, a variable, is headed y(x): Undo takes it away and
-// Undo again gives it back headed y(x) still, not y*x, with the values of x^2.
-void TableOfAVariableUndoneAndRedone(const test::TempFolder& folder, const std::string& shots) {
+// Opens Y_OF_X in a file named after the screenshots, draws y = x^2 with Graph > 2-D > Linear
+// and tabulates the graph's curve up to 2 in 11 points through the new-table dialog: the
+// table is headed y(x), as y is a variable that follows x.
+void MakeTableOfAVariable(const test::TempFolder& folder, const std::string& shots,
+                          MathObj& table) {
     folder.writeFile(shots + ".pld", Y_OF_X);
     const std::string path = folder.path() + "/" + shots + ".pld";
     (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
@@ -320,7 +323,6 @@ void TableOfAVariableUndoneAndRedone(const test::TempFolder& folder, const std::
     FileView* view = _frontFileView;
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
-    test::AlertLog alerts;
     const MathObj statement = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
     ASSERT_EQ(test::WriteExpr(StatementExpr(statement)), "y=x^2");
     GetObjBox(statement);
@@ -334,13 +336,32 @@ void TableOfAVariableUndoneAndRedone(const test::TempFolder& folder, const std::
     test::MakeTableWhenAsked("2", "11", shots + "-0-new-table-dialog.png");
     ChooseMenu(view, {"ManipulateMenu", "TabularFuncMenu", "TabularFuncGenTable"});
     EXPECT_TRUE(test::EndSteps());
-    MathObj table = test::FirstObjOfType(notebook.root, OBJ_VALUE_TABLE);
+    table = test::FirstObjOfType(notebook.root, OBJ_VALUE_TABLE);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(test::WriteExpr(GetSubObj(table, TABLE_HEADING)), "y(x)");
-    const TableText made = Snapshot(table);
-    ASSERT_EQ(made.values.size(), 11U);
-    const std::string after = test::SavedRowsText(notebook);
+    ASSERT_EQ(TableFields(table).count, 11);
     Screenshot(shots + "-1-made.png");
+}
+
+// Each value of the table is the square of its x.
+void ExpectSquares(MathObj table) {
+    const TablePayload& fields = TableFields(table);
+    for (int32_t i = 0; i < fields.count; ++i) {
+        const double x = fields.start + i * fields.step;
+        EXPECT_NEAR(TableValues(table)[i], x * x, 1e-12) << x;
+    }
+}
+
+// A table made from a graph's curve of y, a variable, is headed y(x): Undo takes it away and
+// Undo again gives it back headed y(x) still, not y*x, with the values of x^2.
+void TableOfAVariableUndoneAndRedone(const test::TempFolder& folder, const std::string& shots) {
+    test::AlertLog alerts;
+    MathObj table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeTableOfAVariable(folder, shots, table));
+    FileView* view = _frontFileView;
+    Notebook& notebook = *view->notebook;
+    const TableText made = Snapshot(table);
+    const std::string after = test::SavedRowsText(notebook);
 
     ChooseMenu(view, {"EditMenu", "EditUndo"});
     Settle();
@@ -352,11 +373,7 @@ void TableOfAVariableUndoneAndRedone(const test::TempFolder& folder, const std::
     table = test::FirstObjOfType(notebook.root, OBJ_VALUE_TABLE);
     ASSERT_NE(table, nullptr);
     ExpectSame(Snapshot(table), made);
-    const TablePayload& fields = TableFields(table);
-    for (int32_t i = 0; i < fields.count; ++i) {
-        const double x = fields.start + i * fields.step;
-        EXPECT_NEAR(TableValues(table)[i], x * x, 1e-12) << x;
-    }
+    ExpectSquares(table);
     EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
 }
 
@@ -368,6 +385,74 @@ TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableUnderAWindowMa
     const test::WindowManager manager;
     ASSERT_TRUE(manager.running()) << "the window manager did not start";
     TableOfAVariableUndoneAndRedone(folder, "table-of-y-managed");
+}
+
+// The running file dialog: its shell is fileselection_popup.
+Widget FileDialog() {
+    return XtNameToWidget(xDialogParentShell(), "*fileselection");
+}
+
+// File > Open from `view`, the path typed over the dialog's selection and Return pressed.
+void OpenThroughTheDialog(FileView* view, const std::string& path, const std::string& shot) {
+    test::WhenFoundShown(FileDialog, [path, shot](Widget dialog) {
+        Widget text = XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT);
+        // Three clicks select the whole line, which the typed path replaces.
+        Shell("xdotool mousemove " + At(test::WidgetCentre(text)) +
+              " click --repeat 3 --delay 80 1");
+        Shell("xdotool type --delay 20 '" + path + "'");
+        test::pumpEvents(200);
+        Screenshot(shot);
+        Shell("xdotool key Return");
+    });
+    test::CloseFoundIfStillShown(FileDialog, "Cancel", 20000);
+    ChooseMenu(view, {"FileMenu", "FileOpenNotebook"});
+    Settle();
+    EXPECT_TRUE(test::EndSteps()) << "the open dialog did not come";
+}
+
+// The table of y, saved, its window closed and the file opened again through File > Open,
+// is headed y(x) with its values still, and the rows save as they did.
+void TableOfAVariableSavedAndOpenedAgain(const test::TempFolder& folder, const std::string& shots) {
+    test::AlertLog alerts;
+    MathObj table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeTableOfAVariable(folder, shots, table));
+    FileView* view = _frontFileView;
+    const TableText made = Snapshot(table);
+    const std::string path = view->fileRef;
+    ChooseMenu(view, {"FileMenu", "FileSaveNotebook"});
+    ASSERT_FALSE(view->notebook->changed);
+    const std::string saved = test::SavedRowsText(*view->notebook);
+
+    // Another window stays open to open the file from.
+    ChooseMenu(view, {"FileMenu", "FileNewNotebook"});
+    Settle();
+    FileView* other = _frontFileView;
+    ASSERT_NE(other, view);
+    ChooseMenu(view, {"FileMenu", "FileCloseNotebook"});
+    Settle();
+    ASSERT_EQ(_fileViewList, other);
+    ASSERT_EQ(other->nextFileView, nullptr);
+    OpenThroughTheDialog(other, path, shots + "-2-open-dialog.png");
+    FileView* again = _frontFileView;
+    ASSERT_NE(again, other);
+    ASSERT_EQ(again->fileRef, path);
+    Screenshot(shots + "-3-reopened.png");
+    table = test::FirstObjOfType(again->notebook->root, OBJ_VALUE_TABLE);
+    ASSERT_NE(table, nullptr);
+    ExpectSame(Snapshot(table), made);
+    ExpectSquares(table);
+    EXPECT_EQ(test::SavedRowsText(*again->notebook), saved);
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
+}
+
+TEST_F(TableRowsX11, ATableOfAVariableOpensAgainHeadedByItsVariable) {
+    TableOfAVariableSavedAndOpenedAgain(folder, "table-of-y-saved");
+}
+
+TEST_F(TableRowsX11, ATableOfAVariableOpensAgainHeadedByItsVariableUnderAWindowManager) {
+    const test::WindowManager manager;
+    ASSERT_TRUE(manager.running()) << "the window manager did not start";
+    TableOfAVariableSavedAndOpenedAgain(folder, "table-of-y-saved-managed");
 }
 
 // g tabulated at 0...5, its header open, and a row that reads it.

@@ -119,6 +119,47 @@ TEST_F(TableRecords, AFunctionDefinedByATableIsCalculatedFromIt) {
     ClearCurrentTheory();
 }
 
+// A table of y, a declared variable, headed y(x): y follows x through the table's values.
+// Elsewhere y(x+1) still reads as y times x+1, as y is no function.
+const std::string Y_FOLLOWS_X = HEADER + "~V?v0 (x)~p0\n0 ~V?v0 (y)~p0\n"
+                                         "0 ~NR1 0 0 0.5 4 ? ? ? ?\n0\n0.25\n1\n2.25\n(y(x))~p0\n"
+                                         "0 ~A(x=1.5)~p0\n0 ~A(y)~p0\n0 ~A(y(x+1))~p0\n0 ~e\n";
+
+// Saved, read and saved again, the table keeps its heading and values, the second file is
+// the first, and the knowledge built after reading makes the table y's definition.
+TEST_F(TableRecords, ATableOfAVariableReadsBackHeadedAsSaved) {
+    std::string first;
+    {
+        auto made = test::ReadNotebookText(Y_FOLLOWS_X);
+        first = test::WriteNotebookText(*made);
+    }
+    EXPECT_NE(first.find("~NR1 0 0 0.5 4 ? ? ? ?\n0\n0.25\n1\n2.25\n(y(x))~p0\n"),
+              std::string::npos)
+        << first;
+    auto nb = test::ReadNotebookText(first);
+    EXPECT_EQ(test::WriteNotebookText(*nb), first);
+    nb->makeCurrent();
+    RebuildKnowledge(nb->root);
+    MathObj table = test::FirstObjOfType(nb->root, OBJ_VALUE_TABLE);
+    ASSERT_NE(table, nullptr);
+    MathObj heading = GetSubObj(table, TABLE_HEADING);
+    EXPECT_EQ(ObjType(heading), OBJ_APPLY);
+    EXPECT_EQ(test::WriteExpr(heading), "y(x)");
+    ASSERT_EQ(TableFields(table).count, 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(TableValues(table)[i], 0.25 * i * i) << i;
+    }
+    EXPECT_EQ(GetVarDefinition(GetSubObj(heading, 0), true, false), table);
+    MathObj other = StatementExpr(LastRow(*nb));
+    EXPECT_EQ(ObjType(other), OBJ_PRODUCT) << test::WriteExpr(other);
+    MathObj y = StatementExpr(GetSubObj(nb->root, SubObjCount(nb->root) - 2));
+    SetTheoryImmature(nb->root);
+    EXPECT_EQ(CalcReal(y), 2.25);
+    ClearCurrentTheory();
+    const std::string rebuilt = test::WriteNotebookText(*nb);
+    EXPECT_NE(rebuilt.find("(y(x))~p0\n"), std::string::npos) << rebuilt;
+}
+
 TEST_F(TableRecords, ConvertTableToListMakesAGivenStatementAfterTheTable) {
     auto nb = test::ReadNotebookText(HEADER + DECLS +
                                      "~NR1 0 0 1 3 ? ? ? ?\n1\n2.5\n?\n(f(x))~p0\n0 ~e\n");
