@@ -426,27 +426,35 @@ private:
 
     void clickAt(Book& b) {
         note("click notebook " + std::to_string(indexOf(&b)));
+        // A click in the front notebook with no question up goes into it: it ends the edit of
+        // its row, which is built again (a name declared meanwhile may turn an application
+        // into a product). Any other click only brings a notebook forward.
+        const bool into = question == nullptr && _frontFileView == b.view && onTop(b);
         // With no question up every notebook shows a part to click (the question may cover
         // one's).
         if (!clickInto(b) && question == nullptr) {
             failWith("notebook " + std::to_string(indexOf(&b)) + " shows nowhere to click");
         }
-        // A click that brings a notebook forward may move its selection, not its rows.
-        check({});
+        check(into ? std::set<const Book*>{&b} : std::set<const Book*>{});
     }
 
     // With no question up, a user who wants a menu of a notebook behind the others (its bar
     // may be covered) clicks the notebook first, which brings it to the front.
     void reachMenus(Book& b) {
+        if (question == nullptr && !onTop(b)) {
+            clickAt(b);
+        }
+    }
+
+    // Whether the notebook's window is above every other notebook's.
+    bool onTop(Book& b) {
         std::vector<Widget> others;
         for (Book& other : books) {
             if (&other != &b) {
                 others.push_back(test::ShellOf(other.view));
             }
         }
-        if (question == nullptr && !test::StackedAbove(test::ShellOf(b.view), others)) {
-            clickAt(b);
-        }
+        return test::StackedAbove(test::ShellOf(b.view), others);
     }
 
     void ask(Book& b) {
