@@ -4,9 +4,9 @@
 # starts from what another left (windows, the focus, a key held, a timer), on a virtual X
 # server of its own. Too long for the tests, which walk three seeds. Builds the test
 # configuration if needed, then prints each seed's result and each failing seed's steps (its
-# whole output kept in test-output/question-walk), then the seeds, the steps walked and the
-# failures; fails when any seed fails. The X server takes the first free display number from
-# QV_WALK_DISPLAY (160 when unset).
+# whole output kept in build-test/test-output/question-walk), then the seeds, the steps walked
+# and the failures; fails when any seed fails. The X server takes the first free display
+# number from QV_WALK_DISPLAY (160 when unset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/walk_runs.sh
@@ -21,7 +21,7 @@ walk_start_xvfb "${QV_WALK_DISPLAY:-160}"
 log=$(mktemp)
 trap 'kill "$walk_server" 2>/dev/null || true; rm -f "$log"' EXIT
 
-logs=test-output/question-walk
+logs=build-test/test-output/question-walk
 mkdir -p "$logs"
 failed=()
 steps=0
