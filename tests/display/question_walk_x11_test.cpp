@@ -443,6 +443,10 @@ private:
     void reachMenus(Book& b) {
         if (question == nullptr && !onTop(b)) {
             clickAt(b);
+            if (!onTop(b)) {
+                failWith("a click did not bring notebook " + std::to_string(indexOf(&b)) +
+                         " to the front");
+            }
         }
     }
 
