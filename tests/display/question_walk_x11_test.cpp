@@ -63,6 +63,8 @@ constexpr size_t MAX_NOTEBOOKS = 3;
 struct Book {
     FileView* view = nullptr;
     std::string letters;
+    // Its place on the screen, one of MAX_NOTEBOOKS.
+    size_t slot = 0;
     // Letters typed at it, each counted.
     std::map<char, int> typed;
     std::string rows;
@@ -390,16 +392,21 @@ private:
     }
 
     void chooseRowItem(Book& b) {
+        reachMenus(b);
         const RowItem& item = ROW_ITEMS[pick(std::size(ROW_ITEMS))];
         note(std::string("menu ") + item.name + " of notebook " + std::to_string(indexOf(&b)));
-        (void)test::ChooseShownMenu(test::MenuBarOf(b.view), item.path);
+        if (test::ChooseShownMenu(test::MenuBarOf(b.view), item.path) !=
+                static_cast<int>(item.path.size()) &&
+            question == nullptr) {
+            failWith("the menu did not open with no question up");
+        }
         Settle();
         check(question != nullptr ? std::set<const Book*>{} : std::set<const Book*>{&b});
     }
 
     // A click where the notebook shows: below the rows, where it meets no popup field of a
-    // declaration (its menu would wait for a choice).
-    void clickInto(Book& b) {
+    // declaration (its menu would wait for a choice). False when it shows nowhere.
+    bool clickInto(Book& b) {
         std::vector<Widget> covering;
         for (Book& other : books) {
             if (&other != &b) {
@@ -414,13 +421,44 @@ private:
         if (point) {
             test::ClickScreen(*point);
         }
+        return point.has_value();
     }
 
     void clickAt(Book& b) {
         note("click notebook " + std::to_string(indexOf(&b)));
-        clickInto(b);
-        // A click that brings a notebook forward may move its selection, not its rows.
-        check({});
+        // A click in the front notebook with no question up goes into it: it ends the edit of
+        // its row, which is built again (a name declared meanwhile may turn an application
+        // into a product). Any other click only brings a notebook forward.
+        const bool into = question == nullptr && _frontFileView == b.view && onTop(b);
+        // With no question up every notebook shows a part to click (the question may cover
+        // one's).
+        if (!clickInto(b) && question == nullptr) {
+            failWith("notebook " + std::to_string(indexOf(&b)) + " shows nowhere to click");
+        }
+        check(into ? std::set<const Book*>{&b} : std::set<const Book*>{});
+    }
+
+    // With no question up, a user who wants a menu of a notebook behind the others (its bar
+    // may be covered) clicks the notebook first, which brings it to the front.
+    void reachMenus(Book& b) {
+        if (question == nullptr && !onTop(b)) {
+            clickAt(b);
+            if (!onTop(b)) {
+                failWith("a click did not bring notebook " + std::to_string(indexOf(&b)) +
+                         " to the front");
+            }
+        }
+    }
+
+    // Whether the notebook's window is above every other notebook's.
+    bool onTop(Book& b) {
+        std::vector<Widget> others;
+        for (Book& other : books) {
+            if (&other != &b) {
+                others.push_back(test::ShellOf(other.view));
+            }
+        }
+        return test::StackedAbove(test::ShellOf(b.view), others);
     }
 
     void ask(Book& b) {
@@ -432,6 +470,7 @@ private:
             typeAt(b);
             return;
         }
+        reachMenus(b);
         note("ask in notebook " + std::to_string(indexOf(&b)));
         asking = &b;
         cancelled = false;
@@ -452,8 +491,10 @@ private:
             test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
         });
         test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 60000);
-        (void)test::ChooseShownMenu(test::MenuBarOf(b.view),
-                                    {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+        if (test::ChooseShownMenu(test::MenuBarOf(b.view),
+                                  {"InsertMenu", "IIntegMenu", "IInteg__i1"}) != 3) {
+            failWith("the Insert menu did not open");
+        }
         Settle();
         // A notebook whose derivative named the differential already makes its integral
         // without asking.
@@ -481,8 +522,14 @@ private:
                 break;
             }
         }
-        // Side by side, each showing a part the others do not cover.
-        const auto at = static_cast<int>(books.size());
+        // Side by side, each showing a part the others do not cover: in a place no open
+        // notebook holds (one placed on another would hide it whole, where no user could
+        // click it).
+        while (std::any_of(books.begin(), books.end(),
+                           [&b](const Book& open) { return open.slot == b.slot; })) {
+            ++b.slot;
+        }
+        const auto at = static_cast<int>(b.slot);
         test::MoveWindow(b.view, 100 + at * 290, 150 + at * 225);
         // The user clicks into the new window (without a manager nothing else focuses it).
         test::FocusNotebook(b.view);
@@ -496,15 +543,15 @@ private:
             closeWhileAsked(b);
             return;
         }
+        reachMenus(b);
         note("close notebook " + std::to_string(indexOf(&b)));
         b.view->notebook->changed = false;
         const size_t index = indexOf(&b);
         const Book* const keptAsking = asking;
         const size_t askingIndex = keptAsking != nullptr ? indexOf(keptAsking) : 0;
-        // A notebook whose bar another covers is not closed.
         if (test::ChooseShownMenu(test::MenuBarOf(b.view), {"FileMenu", "FileCloseNotebook"}) !=
             2) {
-            check({});
+            failWith("the File menu did not open");
             return;
         }
         Settle();
@@ -534,6 +581,7 @@ private:
     // File > Quit with a changed notebook: Save Changes comes up; the user types at the
     // notebook meanwhile (the keys reach no notebook) and then cancels.
     void startToQuit(Book& b) {
+        reachMenus(b);
         note("quit from notebook " + std::to_string(indexOf(&b)) + ", cancelled");
         // Quit closes the newest notebook first: with every one changed, it asks at once.
         std::vector<Widget> shells;
