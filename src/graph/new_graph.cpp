@@ -585,7 +585,7 @@ int32_t NewGraph(int32_t what, int32_t kind) {
     if (what == WHAT_GRAPH) {
         graph = MakeGraph(kind);
     }
-    const NewRowsRecord record(what == WHAT_GRAPH ? nullptr : graph);
+    const NewRowsRecord record(what == WHAT_GRAPH ? nullptr : graph, /*started=*/true);
     InvalObj(graph);
     RecomputeGraph(graph);
     CurrentNotebook()->changed = true;

@@ -8,8 +8,10 @@
 
 namespace qv {
 
-NewRowsRecord::NewRowsRecord(MathObj graph)
-    : graph_(graph) {
+NewRowsRecord::NewRowsRecord(MathObj graph, bool started)
+    : graph_(graph)
+    , started_(started)
+    , kept_(UndoStarted() ? _undoCount : 0) {
     if (graph == nullptr) {
         return;
     }
@@ -22,15 +24,19 @@ NewRowsRecord::~NewRowsRecord() {
     if (graph_ == nullptr) {
         return;
     }
-    bool started = false;
+    bool recording = false;
     for (int32_t i = FirstProp(graph_); i < SubObjCount(graph_); ++i) {
         MathObj row = GetSubObj(graph_, i);
         if (std::find(before_.begin(), before_.end(), row) != before_.end()) {
             continue;
         }
-        if (!started) {
-            UndoReset();
-            started = true;
+        if (!recording) {
+            if (started_) {
+                UndoForgetSince(kept_);
+            } else {
+                UndoReset();
+            }
+            recording = true;
         }
         UndoSavePropIns(row);
     }

@@ -1495,6 +1495,14 @@ bool RecordsTableQuietly(MathObj row, MathObj var) {
     }
 }
 
+// A row a command's lookup brings into force changes with the command: Undo takes it out of
+// force again, and only its flag is recorded, since nothing else of the row changed.
+void GuessIntoForce(MathObj row) {
+    const bool was = IsInForce(row);
+    (void)SetStatementWorking(row, true, false);
+    UndoSaveInForce(row, was);
+}
+
 // Brings the row into force when it defines var under one of the letters and the definition
 // can be evaluated without endless recursion (x = x + 1 cannot). A refused guess is taken back,
 // so var reads as not looked up again rather than keeping a definition no one put in force.
@@ -1507,7 +1515,7 @@ bool GuessRowIntoForce(MathObj row, MathObj var, std::string_view letters) {
             GetVarKnowledge(var).get().*SlotOf(letter) = KnNotLookedUp();
             continue;
         }
-        (void)SetStatementWorking(row, true, false);
+        GuessIntoForce(row);
         return true;
     }
     return false;
@@ -1534,7 +1542,7 @@ bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
             if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE &&
                 letters.find(KN_LETTER_TABLE) != std::string_view::npos &&
                 RecordsTableQuietly(row, var)) {
-                (void)SetStatementWorking(row, true, false);
+                GuessIntoForce(row);
                 return true;
             }
         }

@@ -234,12 +234,7 @@ void RebuildOutsideTheRecord() {
             failed = std::current_exception();
         }
     }
-    for (int32_t i = recorded; i < _undoCount && i < UNDO_CAPACITY; ++i) {
-        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
-        DisposeObj(e.saved);
-        e = UndoEntry{};
-    }
-    _undoCount = std::min(_undoCount, recorded);
+    UndoForgetSince(recorded);
     for (const RowAnchor& a : anchors) {
         if (a.entry->parent != a.parent) {
             continue;
@@ -291,11 +286,11 @@ void ReplayRowDeleted(UndoEntry& e) {
     e.row = row;
 }
 
-// A row the command inserted may have moved down since: a name it brought in was declared
-// after it, and the declaration went in above it unrecorded. It is taken out where it now
-// stands, not whatever row came to stand at its first place (its source row, whose
-// conclusions would lose it).
-void FindInsertedRow(UndoEntry& e) {
+// A row the command inserted (or brought into force) may have moved down since: a name it
+// brought in was declared after it, and the declaration went in above it unrecorded. It is
+// acted on where it now stands, not whatever row came to stand at its first place (its source
+// row, whose conclusions would lose it).
+void FindEntryRow(UndoEntry& e) {
     const int32_t count = SubObjCount(e.parent);
     if (e.row == nullptr ||
         (e.index >= 0 && e.index < count && GetSubObj(e.parent, e.index) == e.row)) {
@@ -310,7 +305,7 @@ void FindInsertedRow(UndoEntry& e) {
 }
 
 void ReplayRowInserted(UndoEntry& e) {
-    FindInsertedRow(e);
+    FindEntryRow(e);
     if (!PlaceExists(e, /*forInsertion=*/false)) {
         return;
     }
@@ -354,6 +349,17 @@ void ReplayReplaced(UndoEntry& e) {
         SavedVarsToNames(current);
     }
     e.saved = current;
+}
+
+// The row's flag goes back to what the entry holds, and the entry keeps the flag it replaced.
+void ReplayInForce(UndoEntry& e) {
+    FindEntryRow(e);
+    if (!PlaceExists(e, /*forInsertion=*/false)) {
+        return;
+    }
+    // A replacement replayed since may have put a copy in the row's place.
+    e.row = GetSubObj(e.parent, e.index);
+    e.inForce = SetInForce(e.row, e.inForce);
 }
 
 // Whether the run of an entry still lies within its parent's rows.
@@ -443,6 +449,9 @@ void Replay(UndoEntry& e) {
         return;
     case UndoKind::REPLACED:
         ReplayReplaced(e);
+        return;
+    case UndoKind::IN_FORCE_CHANGED:
+        ReplayInForce(e);
         return;
     case UndoKind::NONE:
         return;
@@ -618,6 +627,15 @@ void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows) {
     }
 }
 
+void UndoForgetSince(int32_t kept) {
+    for (int32_t i = std::max(kept, 0); i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        DisposeObj(e.saved);
+        e = UndoEntry{};
+    }
+    _undoCount = std::clamp(kept, 0, _undoCount);
+}
+
 bool UndoForgetNewRow(MathObj row) {
     if (!undoStarted || row == nullptr) {
         return false;
@@ -663,6 +681,21 @@ void DocUndoSavePropDel(MathObj row) {
         // The row itself is kept to be compared with: the copy takes its place on Undo.
         Record(UndoEntry{UndoKind::ROW_DELETED, ParentOf(row), IndexInParent(row),
                          PreparedCopy(row), 1, row});
+    }
+}
+
+void DocUndoSaveInForce(MathObj row, bool was) {
+    // Only a change a command makes: Undo's own replays and rebuilds are no new change.
+    if (!DocUndoMayTakeBindings() || row == nullptr || ParentOf(row) == nullptr ||
+        NotebookOf(row) != CurrentNotebook() || IsInForce(row) == was) {
+        return;
+    }
+    TakeOwnership(nullptr);
+    if (HasRoom()) {
+        UndoEntry entry{UndoKind::IN_FORCE_CHANGED, ParentOf(row), IndexInParent(row), nullptr};
+        entry.row = row;
+        entry.inForce = was;
+        Record(entry);
     }
 }
 
