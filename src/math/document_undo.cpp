@@ -22,6 +22,10 @@ void UndoSaveInForce(MathObj row, bool was) {
     seam<DocumentUndo>().saveInForce(row, was);
 }
 
+void UndoSaveRederived(MathObj conclusion) {
+    seam<DocumentUndo>().saveRederived(conclusion);
+}
+
 void UndoSaveBinding(MathObj name, MathObj decl) {
     seam<DocumentUndo>().saveBinding(name, decl);
 }

@@ -35,6 +35,10 @@ namespace {
 // The record exists from the first reset on; saving before that is a caller's fault.
 bool undoStarted = false;
 
+// Set once Undo replayed the record: the conclusions derived again after a replay come back
+// to what the record already holds for them, so they add nothing to it.
+bool replayed = false;
+
 // Set while Undo rebuilds the knowledge after a replay: its bindings restore a state the
 // record already describes.
 bool rebuildingAfterReplay = false;
@@ -337,6 +341,10 @@ void ReplayReplaced(UndoEntry& e) {
     SetSubObj(e.parent, e.index, saved);
     if (current != nullptr && saved != nullptr && IsRowObj(current)) {
         FollowSwappedRow(current, saved);
+        // An out-of-date conclusion put back waits to be derived again, as it did before.
+        if (IsOutOfDate(saved) && BothReComputeOptions(saved)) {
+            QueueReCompute(saved);
+        }
     }
     RevealInViews(saved, SEL_WHOLE);
     InvalObj(saved);
@@ -535,6 +543,7 @@ void DocUndoReset() {
         }
     }
     undoStarted = true;
+    replayed = false;
     ReferredNotebooks().clear();
     _undoCount = 0;
     _undoRedo = false;
@@ -699,6 +708,15 @@ void DocUndoSaveInForce(MathObj row, bool was) {
     }
 }
 
+void DocUndoSaveRederived(MathObj conclusion) {
+    if (!DocUndoMayTakeBindings() || replayed || _undoCount == 0 || _undoOwner == nullptr ||
+        _undoOwner != CurrentNotebook() || conclusion == nullptr ||
+        NotebookOf(conclusion) != _undoOwner || ParentOf(conclusion) == nullptr) {
+        return;
+    }
+    DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));
+}
+
 void UndoSaveBinding(MathObj name) {
     UndoSaveBinding(name, DeclToBindName(name));
 }
@@ -805,6 +823,7 @@ void DoUndo() {
     // The record now stands the other way round, whatever rebuilding the knowledge meets: an
     // error there must not leave the next Undo replaying it the same way again.
     _undoRedo = !_undoRedo;
+    replayed = true;
     RebuildOutsideTheRecord();
 }
 

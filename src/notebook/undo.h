@@ -80,6 +80,7 @@ void DocUndoSave(MathObj parent, int32_t index);
 void DocUndoSavePropIns(MathObj row);
 void DocUndoSavePropDel(MathObj row);
 void DocUndoSaveInForce(MathObj row, bool was);
+void DocUndoSaveRederived(MathObj conclusion);
 void DocUndoSaveBinding(MathObj name, MathObj decl);
 void DocUndoRefreshSaved(MathObj obj);
 [[nodiscard]] bool DocUndoMayTakeBindings();
