@@ -76,6 +76,11 @@ void SetType(MathObj row, char type) {
     Blk(row).type = type;
 }
 
+bool BothReComputeOptions(MathObj row) {
+    Notebook* notebook = NotebookOf(row);
+    return notebook != nullptr && seam<ReComputeQueue>().reComputesAtOnce(*notebook);
+}
+
 void MarkKnowledgeAndNotebookChanged(MathObj row) {
     _knPending = true;
     _knNeedsRebuild = true;
@@ -146,11 +151,6 @@ void SwapStatements(MathObj a, MathObj b) {
 }
 
 } // namespace
-
-bool BothReComputeOptions(MathObj row) {
-    Notebook* notebook = NotebookOf(row);
-    return notebook != nullptr && seam<ReComputeQueue>().reComputesAtOnce(*notebook);
-}
 
 // --- Contingency lists ---------------------------------------------------------------------
 

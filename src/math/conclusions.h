@@ -86,9 +86,6 @@ void RevertToStatement(MathObj row);
 void DupConclusionData(MathObj copy, MathObj row);
 void DisposeConclusionData(MathObj row);
 [[nodiscard]] bool IsOutOfDate(MathObj row);
-// Whether the row's notebook derives an out-of-date conclusion again as soon as it can, so
-// that such a conclusion waits in the queue.
-[[nodiscard]] bool BothReComputeOptions(MathObj row);
 
 // --- The cascade ----------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "base/alert.h"
 #include "base/assert_log.h"
 #include "base/error_stack.h"
+#include "framework/at_scope_end.h"
 #include "framework/undo_on_throw.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
@@ -1346,14 +1347,11 @@ bool IsInForce(MathObj row) {
     return IsStatementObj(row) && (StatementFields(row).flags & STATEMENT_WORKING) != 0;
 }
 
-bool SetInForce(MathObj row, bool on) {
+bool SetInForceFlag(MathObj row, bool on) {
     if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE) {
         const bool was = seam<NumericValues>().tableInForce(row);
         seam<NumericValues>().setTableInForce(row, on);
         InvalObj(row);
-        if (was && !on) {
-            CascadeVisit(TheoryOf(row), row, /*breaking=*/false);
-        }
         return was;
     }
     if (!IsStatementObj(row)) {
@@ -1366,6 +1364,11 @@ bool SetInForce(MathObj row, bool on) {
         StatementFields(row).flags &= static_cast<uint8_t>(~STATEMENT_WORKING);
     }
     InvalObj(row);
+    return was;
+}
+
+bool SetInForce(MathObj row, bool on) {
+    const bool was = SetInForceFlag(row, on);
     // What was derived from the row's definition no longer holds: its dependents are brought
     // up to date, reading whichever row is in force now.
     if (was && !on) {
@@ -1448,6 +1451,15 @@ int32_t SetStatementWorking(MathObj row, bool on, bool reRecord) {
     return code;
 }
 
+// Only the flag is recorded: nothing else of the row changes, and a copy of the row put back
+// would mark what was derived from it as out of date. It is recorded however the change ends,
+// so that an error after it still leaves it undoable.
+int32_t SetStatementWorkingForUndo(MathObj row, bool on, bool reRecord) {
+    const bool was = IsInForce(row);
+    const AtScopeEnd recorded([row, was] { UndoSaveInForce(row, was); });
+    return SetStatementWorking(row, on, reRecord);
+}
+
 void ToggleWorkingStatements(bool on) {
     if (CurrentNotebook() == nullptr) {
         return;
@@ -1495,14 +1507,6 @@ bool RecordsTableQuietly(MathObj row, MathObj var) {
     }
 }
 
-// A row a command's lookup brings into force changes with the command: Undo takes it out of
-// force again, and only its flag is recorded, since nothing else of the row changed.
-void GuessIntoForce(MathObj row) {
-    const bool was = IsInForce(row);
-    (void)SetStatementWorking(row, true, false);
-    UndoSaveInForce(row, was);
-}
-
 // Brings the row into force when it defines var under one of the letters and the definition
 // can be evaluated without endless recursion (x = x + 1 cannot). A refused guess is taken back,
 // so var reads as not looked up again rather than keeping a definition no one put in force.
@@ -1515,7 +1519,7 @@ bool GuessRowIntoForce(MathObj row, MathObj var, std::string_view letters) {
             GetVarKnowledge(var).get().*SlotOf(letter) = KnNotLookedUp();
             continue;
         }
-        GuessIntoForce(row);
+        (void)SetStatementWorkingForUndo(row, true, false);
         return true;
     }
     return false;
@@ -1542,7 +1546,7 @@ bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
             if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE &&
                 letters.find(KN_LETTER_TABLE) != std::string_view::npos &&
                 RecordsTableQuietly(row, var)) {
-                GuessIntoForce(row);
+                (void)SetStatementWorkingForUndo(row, true, false);
                 return true;
             }
         }

@@ -341,10 +341,6 @@ void ReplayReplaced(UndoEntry& e) {
     SetSubObj(e.parent, e.index, saved);
     if (current != nullptr && saved != nullptr && IsRowObj(current)) {
         FollowSwappedRow(current, saved);
-        // An out-of-date conclusion put back waits to be derived again, as it did before.
-        if (IsOutOfDate(saved) && BothReComputeOptions(saved)) {
-            QueueReCompute(saved);
-        }
     }
     RevealInViews(saved, SEL_WHOLE);
     InvalObj(saved);
@@ -367,7 +363,8 @@ void ReplayInForce(UndoEntry& e) {
     }
     // A replacement replayed since may have put a copy in the row's place.
     e.row = GetSubObj(e.parent, e.index);
-    e.inForce = SetInForce(e.row, e.inForce);
+    // The command that changed the flag touched nothing derived from the row.
+    e.inForce = SetInForceFlag(e.row, e.inForce);
 }
 
 // Whether the run of an entry still lies within its parent's rows.
@@ -711,10 +708,12 @@ void DocUndoSaveInForce(MathObj row, bool was) {
 void DocUndoSaveRederived(MathObj conclusion) {
     if (!DocUndoMayTakeBindings() || replayed || _undoCount == 0 || _undoOwner == nullptr ||
         _undoOwner != CurrentNotebook() || conclusion == nullptr ||
-        NotebookOf(conclusion) != _undoOwner || ParentOf(conclusion) == nullptr) {
+        NotebookOf(conclusion) != _undoOwner || SubObjCount(conclusion) == 0) {
         return;
     }
-    DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));
+    // Its expression only: the row stays the one the queue and the rows drawn from it hold,
+    // and the source's entries, replayed after this one, mark it out of date as it was.
+    DocUndoSave(conclusion, 0);
 }
 
 void UndoSaveBinding(MathObj name) {

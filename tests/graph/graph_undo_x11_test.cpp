@@ -38,21 +38,25 @@ struct GraphStep {
 };
 
 // a = 2 is read by the first graph, which brings it into force; b = 3 is plotted by the axes
-// the second command adds to that graph, which bring b = 3 into force.
+// the second command adds to that graph, which bring b = 3 into force; so is c = 1 + 2 by
+// the third, a row a conclusion was drawn from.
 constexpr GraphStep GRAPH_STEPS[] = {
     {"Graph2DLinear", "y=a*x", "a=2"},
     {"Graph2DAxes", "b=3", ""},
+    {"Graph2DAxes", "c=1+2", ""},
 };
 
 // The names declared, so that the commands ask nothing; no row in force.
 constexpr const char* GRAPH_NOTEBOOK = "~v356 200\n"
                                        "~w143 5 500 720 0 0 0 0 ~V?v0 (a)~p0\n"
                                        "0 ~V?v0 (b)~p0\n"
+                                       "0 ~V?v0 (c)~p0\n"
                                        "0 ~V?v0 (x)~p0\n"
                                        "0 ~V?v0 (y)~p0\n"
                                        "0 ~A(a=2)~p0\n"
                                        "0 ~A(y=a*x)~p0\n"
                                        "0 ~A(b=3)~p0\n"
+                                       "0 ~A(c=1+2)~p0\n"
                                        "0 ~e\n";
 
 class GraphUndoX11 : public test::WindowFixture {
@@ -82,6 +86,16 @@ TEST_F(GraphUndoX11, UndoTakesOutOfForceWhatAGraphCommandBroughtIntoIt) {
     FileView* view = test::OpenNotebookText(folder, "graph-undo.pld", GRAPH_NOTEBOOK);
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
+    // A conclusion of c = 1 + 2, kept as it is when its source changes: Undo must not leave
+    // it waiting to be derived again.
+    test::SelectWhole(view, StatementExpr(Statement(notebook, "c=1+2")));
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateCalculate"});
+    ChooseMenu(view, {"ConclusionsMenu", "ConclusionsImmediateRecalc"});
+    Settle();
+    notebook.makeCurrent();
+    ASSERT_EQ(notebook.settings.immediateRecalc, 0);
+    ASSERT_EQ(ObjType(GetSubObj(notebook.root, IndexInParent(Statement(notebook, "c=1+2")) + 1)),
+              OBJ_CONCLUSION);
     int32_t shot = 0;
     for (const GraphStep& step : GRAPH_STEPS) {
         SCOPED_TRACE(step.item);
