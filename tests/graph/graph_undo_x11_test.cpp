@@ -12,6 +12,7 @@
 #include "math/knowledge.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "support/dialog_steps.h"
