@@ -18,6 +18,7 @@
 #include "math/types.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/undo.h"
 
 namespace qv {
 
@@ -148,6 +149,8 @@ MathObj CompleteSquare(MathObj obj) {
 }
 
 void CompleteSquareCommand() {
+    // Undo takes back the whole derivation, not only its last step.
+    const UndoStepsJoined oneRecord;
     _macroState.squareDone = false;
     ApplyToSelections(CompleteSquare, STEP_COMPLETE_SQUARE);
     if (!_macroState.squareDone) {

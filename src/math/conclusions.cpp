@@ -357,6 +357,7 @@ void CascadeOne(MathObj holder, MathObj changed, bool breaking) {
     if (IsOutOfDate(holder)) {
         return;
     }
+    UndoSaveOutdated(holder);
     StatementFields(holder).flags |= STATEMENT_OUT_OF_DATE;
     InvalObj(holder);
     if (BothReComputeOptions(holder)) {

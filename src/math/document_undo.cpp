@@ -38,6 +38,14 @@ void UndoSaveBindings(std::span<const NameBinding> bindings) {
     seam<DocumentUndo>().saveBindings(bindings);
 }
 
+void UndoRowTakenAway(MathObj row) {
+    seam<DocumentUndo>().rowTakenAway(row);
+}
+
+void UndoSaveOutdated(MathObj conclusion) {
+    seam<DocumentUndo>().saveOutdated(conclusion);
+}
+
 void UndoRefreshSaved(MathObj obj) {
     seam<DocumentUndo>().refreshSaved(obj);
 }

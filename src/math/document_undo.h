@@ -38,6 +38,8 @@ public:
     virtual void refreshSaved(MathObj obj) = 0;
     [[nodiscard]] virtual bool mayTakeBindings() = 0;
     virtual void saveBindings(std::span<const NameBinding> bindings) = 0;
+    virtual void rowTakenAway(MathObj row) = 0;
+    virtual void saveOutdated(MathObj conclusion) = 0;
 };
 
 template <>
@@ -75,6 +77,14 @@ void UndoSaveBinding(MathObj name, MathObj decl);
 // anything else. A name bound since is copied as the name it was (its variable turned back),
 // so each is recorded as when it was bound.
 void UndoSaveBindings(std::span<const NameBinding> bindings);
+// A row the running command inserted is about to be taken away again: its insertion and the
+// entries inside it are forgotten, or, when later entries keep its place, its deletion is
+// recorded. Nothing when the record does not hold its insertion.
+void UndoRowTakenAway(MathObj row);
+// Records a conclusion as it stands before a change the record holds outdates it, so that Undo
+// gives it back as it was, not outdated by the change it takes back. Nothing outside such a
+// record (a recomputation, Undo's own replay).
+void UndoSaveOutdated(MathObj conclusion);
 // Widens every replacement entry in obj to obj's own place, for a caller about to replace or
 // restructure obj.
 void UndoRefreshSaved(MathObj obj);

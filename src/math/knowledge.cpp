@@ -949,13 +949,24 @@ void BuildProduct(MathObj product) {
     NoteRebound(product);
 }
 
+// A table's heading y(x) names what the table defines: a function, or a variable that follows
+// x. It stays an application whatever y is declared, or the table of a variable, once its
+// heading is bound again (the rows Undo gives back), would be headed by a product that
+// defines nothing.
+bool HeadsTableOfName(MathObj app, MathObj function) {
+    MathObj parent = ParentOf(app);
+    return parent != nullptr && ObjType(parent) == OBJ_VALUE_TABLE &&
+           IndexInParent(app) == TABLE_HEADING && ObjType(function) == OBJ_VAR;
+}
+
 // f(x) stays an application only while f is a function and x is none.
 void BuildApplication(MathObj app) {
     BuildChildren(app);
     MathObj function = Child(app, 0);
     MathObj argument = Child(app, 1);
     if (function == nullptr || argument == nullptr ||
-        (GetClass(function) > CLASS_OPERATOR && GetClass(argument) <= CLASS_OPERATOR)) {
+        (GetClass(function) > CLASS_OPERATOR && GetClass(argument) <= CLASS_OPERATOR) ||
+        HeadsTableOfName(app, function)) {
         return;
     }
     FlushBindings();

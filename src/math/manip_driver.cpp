@@ -180,6 +180,8 @@ void DeleteUnchangedCopies() {
         }
         MathObj theory = ParentOf(copy);
         const int32_t index = IndexInParent(copy);
+        // Within joined steps the reset before this kept the record, which holds the copy.
+        UndoRowTakenAway(copy);
         ClearLaidOutUp(copy);
         DeleteSubObjs(theory, index, index + 1);
         _manipCopies[At(i)] = nullptr;

@@ -38,6 +38,7 @@
 #include "math/view_services.h"
 #include "menus/menu_send.h"
 #include "notebook/outline.h"
+#include "notebook/undo.h"
 #include "x11/menus.h"
 
 namespace qv {
@@ -46,6 +47,8 @@ namespace {
 // The keys of one item are one command to the user: a key that failed, or whose question was
 // cancelled, ends the item, and the keys after it are not typed.
 void TypeKeysOfItem(std::initializer_list<CommandCode> codes) {
+    // One item, one Undo: the keys' edits are taken back together.
+    const UndoStepsJoined oneRecord;
     for (const CommandCode code : codes) {
         DoCommand(code);
         if (_lastCommandError != 0) {

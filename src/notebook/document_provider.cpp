@@ -50,6 +50,8 @@ public:
         DocUndoSaveBindings(bindings);
     }
     void refreshSaved(MathObj obj) override { DocUndoRefreshSaved(obj); }
+    void rowTakenAway(MathObj row) override { DocUndoRowTakenAway(row); }
+    void saveOutdated(MathObj conclusion) override { DocUndoSaveOutdated(conclusion); }
 };
 
 class NotebookState final : public DocumentState {

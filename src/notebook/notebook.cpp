@@ -240,7 +240,7 @@ void DocRefreshNotebook() {
     }
     RevealSelection();
     ShowSelection(true);
-    UndoReset();
+    UndoOutdated();
 }
 
 void Notebook::invalViews() {

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "editor/edit_undo.h"
+#include "framework/scoped_value.h"
 #include "math/conclusions.h"
 #include "math/declarations.h"
 #include "math/graph_work.h"
@@ -15,6 +18,7 @@
 #include "math/numbers.h"
 #include "math/rederive.h"
 #include "math/selection_hidden.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
@@ -53,8 +57,60 @@ public:
     RebuildingAfterReplay& operator=(RebuildingAfterReplay&&) = delete;
 };
 
+// Set while Undo replays the record: the cascades of the rows it puts back outdate no
+// conclusion the record must keep.
+bool replaying = false;
+
+// The conclusion rows the replay has put back, each with whether it was outdated as saved:
+// the cascade of a row put back after it outdates it again, which the record's state did not.
+std::vector<std::pair<MathObj, bool>>& RestoredConclusions() {
+    static std::vector<std::pair<MathObj, bool>> rows;
+    return rows;
+}
+
+void NoteRestoredConclusions(MathObj restored) {
+    if (restored == nullptr) {
+        return;
+    }
+    ForEachObj(restored, [](MathObj o) {
+        if (ObjType(o) == OBJ_CONCLUSION) {
+            RestoredConclusions().emplace_back(
+                o, (StatementFields(o).flags & STATEMENT_OUT_OF_DATE) != 0);
+        }
+    });
+}
+
+// Each conclusion put back and still in the notebook stands as it was saved; one that was not
+// outdated waits for no recomputation.
+void SettleRestoredConclusions() {
+    for (const auto& [row, outdated] : RestoredConclusions()) {
+        if (NotebookOf(row) != _undoOwner || ObjType(row) != OBJ_CONCLUSION) {
+            continue;
+        }
+        uint8_t& flags = StatementFields(row).flags;
+        if (outdated) {
+            flags |= STATEMENT_OUT_OF_DATE;
+        } else {
+            flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+            DequeueReCompute(row);
+        }
+        InvalObj(row);
+    }
+    RestoredConclusions().clear();
+}
+
 // Scopes of UndoRecordingPaused now open.
 int32_t recordingPaused = 0;
+
+// Scopes of UndoStepsJoined now open; whether their first step has started the record, and
+// whether a step outdated it since (then the command records nothing more).
+int32_t stepsJoined = 0;
+bool joinedRecordStarted = false;
+bool joinedRecordOutdated = false;
+
+bool Recording() {
+    return recordingPaused == 0 && !joinedRecordOutdated;
+}
 
 // The notebooks whose objects the entries refer to, noted while the objects are alive.
 std::vector<const Notebook*>& ReferredNotebooks() {
@@ -78,10 +134,59 @@ void SavedVarsToNames(MathObj obj) {
         nullptr);
 }
 
+// Every list of a dependency inside `top` with each item passed through `map`. A list is
+// rebuilt in the same order, so the indexes the steps recorded stay right.
+template <typename Map>
+void RemapContings(MathObj top, Map map) {
+    std::vector<MathObj> holders;
+    ForEachObj(top, [&holders, &map](MathObj holder) {
+        const ObjHandle* list = ContingListOf(holder);
+        for (int32_t i = 0; i < ContingCount(list); ++i) {
+            if (map(ContingItem(list, i)) != ContingItem(list, i)) {
+                holders.push_back(holder);
+                return;
+            }
+        }
+    });
+    for (MathObj holder : holders) {
+        const ObjHandle* list = ContingListOf(holder);
+        std::vector<MathObj> items;
+        for (int32_t i = 0; i < ContingCount(list); ++i) {
+            items.push_back(map(ContingItem(list, i)));
+        }
+        ZeroContings(holder);
+        for (MathObj item : items) {
+            (void)ContingIndex(holder, item);
+        }
+    }
+}
+
+// Pairs each row inside `original` with its copy inside `copy`.
+void MapCopiedRows(MathObj original, MathObj copy, std::unordered_map<MathObj, MathObj>& rows) {
+    if (!IsTheoryObj(original) || !IsTheoryObj(copy)) {
+        return;
+    }
+    for (int32_t i = FirstProp(original); i < SubObjCount(original) && i < SubObjCount(copy); ++i) {
+        rows.emplace(GetSubObj(original, i), GetSubObj(copy, i));
+        MapCopiedRows(GetSubObj(original, i), GetSubObj(copy, i), rows);
+    }
+}
+
 // A copy that refers to no named declaration, so it survives changes of the declarations.
+// A copy of a group or graph stands alone: a conclusion in it drawn from a row of the group
+// is drawn from that row's copy, or once put back it would lead to the row the change took
+// out, which the record frees.
 MathObj PreparedCopy(MathObj obj) {
     MathObj copy = DupObj(obj);
     SavedVarsToNames(copy);
+    std::unordered_map<MathObj, MathObj> rows;
+    MapCopiedRows(obj, copy, rows);
+    if (!rows.empty()) {
+        RemapContings(copy, [&rows](MathObj item) {
+            const auto at = rows.find(item);
+            return at != rows.end() ? at->second : item;
+        });
+    }
     return copy;
 }
 
@@ -147,29 +252,7 @@ void RedirectContings(MathObj top, MathObj from, MathObj to) {
     if (top == nullptr) {
         return;
     }
-    std::vector<MathObj> holders;
-    ForEachObj(top, [&holders, from](MathObj holder) {
-        const ObjHandle* list = ContingListOf(holder);
-        for (int32_t i = 0; i < ContingCount(list); ++i) {
-            if (ContingItem(list, i) == from) {
-                holders.push_back(holder);
-                return;
-            }
-        }
-    });
-    for (MathObj holder : holders) {
-        const ObjHandle* list = ContingListOf(holder);
-        std::vector<MathObj> items;
-        for (int32_t i = 0; i < ContingCount(list); ++i) {
-            MathObj item = ContingItem(list, i);
-            items.push_back(item == from ? to : item);
-        }
-        // Rebuilt in the same order, so the indexes the steps recorded stay right.
-        ZeroContings(holder);
-        for (MathObj item : items) {
-            (void)ContingIndex(holder, item);
-        }
-    }
+    RemapContings(top, [from, to](MathObj item) { return item == from ? to : item; });
 }
 
 void FollowSwappedRow(MathObj from, MathObj to) {
@@ -277,6 +360,7 @@ void ReplayRowDeleted(UndoEntry& e) {
     MathObj row = e.saved;
     e.saved = nullptr;
     DropLostBindings(row);
+    NoteRestoredConclusions(row);
     InsertSubObj(e.parent, e.index, row);
     if (e.row != nullptr && e.row != row) {
         FollowRestoredRow(e.row, row);
@@ -338,6 +422,7 @@ void ReplayReplaced(UndoEntry& e) {
     MathObj current = DetachSubObj(e.parent, e.index);
     MathObj saved = e.saved;
     DropLostBindings(saved);
+    NoteRestoredConclusions(saved);
     SetSubObj(e.parent, e.index, saved);
     if (current != nullptr && saved != nullptr && IsRowObj(current)) {
         FollowSwappedRow(current, saved);
@@ -377,20 +462,28 @@ bool RunExists(const UndoEntry& e, bool forInsertion) {
 }
 
 // A run taken out: each row leaves as a single inserted row does, then the run's slots close
-// at once and its rows wait, in order, in a group the record owns.
+// at once and its rows wait, in order, in a group the record owns. The run goes and comes back
+// whole, so a conclusion in it drawn from another of its rows stays drawn from it: each row
+// meets the cascade alone in its slot, the others of the run out of the tree meanwhile.
 void ReplayRowsInserted(UndoEntry& e) {
     if (!RunExists(e, /*forInsertion=*/false)) {
         return;
     }
     const int32_t end = e.index + e.rows;
+    std::vector<MathObj> run;
+    run.reserve(static_cast<size_t>(e.rows));
     for (int32_t i = e.index; i < end; ++i) {
-        MathObj row = GetSubObj(e.parent, i);
+        run.push_back(DetachSubObj(e.parent, i));
+    }
+    for (int32_t i = e.index; i < end; ++i) {
+        MathObj row = run[static_cast<size_t>(i - e.index)];
+        SetSubObj(e.parent, i, row);
         CascadeRowChange(row);
         ClearLaidOutUp(row);
+        (void)DetachSubObj(e.parent, i);
     }
     MathObj held = NewSubTheoryObj();
-    for (int32_t i = e.index; i < end; ++i) {
-        MathObj row = DetachSubObj(e.parent, i);
+    for (MathObj row : run) {
         if (row != nullptr && IsTheoryObj(row)) {
             ForgetRowsInside(row);
         }
@@ -427,6 +520,7 @@ void ReplayRowsDeleted(UndoEntry& e) {
     for (int32_t k = 0; k < e.rows; ++k) {
         MathObj row = DetachSubObj(held, first + k);
         DropLostBindings(row);
+        NoteRestoredConclusions(row);
         SetSubObj(e.parent, e.index + k, row);
         InvalObj(row);
         if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
@@ -495,9 +589,30 @@ void FollowIntoCopy(MathObj child, MathObj copy) {
     }
 }
 
+// Whether obj lies in what the entry inserted, `at` being the row at the entry's place: Undo
+// takes it out whole, its variables turned into names.
+bool InsertedBy(const UndoEntry& e, MathObj at, MathObj obj) {
+    if (e.kind == UndoKind::ROW_INSERTED) {
+        return LiesInTree(at, obj);
+    }
+    if (e.kind != UndoKind::ROWS_INSERTED) {
+        return false;
+    }
+    for (MathObj o = obj; o != nullptr; o = ParentOf(o)) {
+        if (ParentOf(o) == e.parent) {
+            const int32_t i = IndexInParent(o);
+            return i >= e.index && i - e.index < e.rows;
+        }
+    }
+    return false;
+}
+
 // Whether Undo takes a binding back without an entry of its own: undoing a declaration the
-// command inserted frees every name bound to it, and an entry that restores an object
-// around the name (or the name itself) restores it as it was before the binding.
+// command inserted frees every name bound to it, undoing a row it inserted takes the name
+// away with the row, and an entry that restores an object around the name (or the name
+// itself) restores it as it was before the binding. An entry of its own would be no better:
+// replayed, it notes the row changed, and a conclusion the command inserted beside it would
+// leave, and come back, out of date.
 bool BindingUndoneAnyway(MathObj name, MathObj decl) {
     for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
         const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
@@ -509,11 +624,7 @@ bool BindingUndoneAnyway(MathObj name, MathObj decl) {
         if (at == nullptr) {
             continue;
         }
-        if (e.kind == UndoKind::ROW_INSERTED && at == decl) {
-            return true;
-        }
-        if (e.kind == UndoKind::ROWS_INSERTED && ParentOf(decl) == e.parent &&
-            IndexInParent(decl) >= e.index && IndexInParent(decl) - e.index < e.rows) {
+        if (InsertedBy(e, at, decl) || InsertedBy(e, at, name)) {
             return true;
         }
         if (e.kind == UndoKind::REPLACED) {
@@ -529,9 +640,9 @@ bool BindingUndoneAnyway(MathObj name, MathObj decl) {
 
 } // namespace
 
-void DocUndoReset() {
-    // A change of the notebook outdates the snapshot of a comment's text.
-    eForgetUndo();
+namespace {
+
+void EmptyRecord() {
     if (undoStarted) {
         for (int32_t i = 0; i < _undoCount; ++i) {
             UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
@@ -545,10 +656,30 @@ void DocUndoReset() {
     _undoCount = 0;
     _undoRedo = false;
     _undoOwner = nullptr;
+    joinedRecordStarted = stepsJoined > 0;
+}
+
+} // namespace
+
+void DocUndoReset() {
+    // A change of the notebook outdates the snapshot of a comment's text.
+    eForgetUndo();
+    // A later step of joined steps starts where the earlier ones left the record.
+    if (stepsJoined > 0 && joinedRecordStarted && !joinedRecordOutdated &&
+        _undoOwner == CurrentNotebook()) {
+        return;
+    }
+    EmptyRecord();
+}
+
+void UndoOutdated() {
+    eForgetUndo();
+    EmptyRecord();
+    joinedRecordOutdated = stepsJoined > 0;
 }
 
 void DocUndoSave(MathObj parent, int32_t index) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     if (!undoStarted) {
@@ -598,7 +729,7 @@ bool UndoStarted() {
 }
 
 void DocUndoSavePropIns(MathObj row) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     TakeOwnership(nullptr);
@@ -614,7 +745,7 @@ void DocUndoSavePropIns(MathObj row) {
 }
 
 void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     TakeOwnership(nullptr);
@@ -675,7 +806,7 @@ bool UndoForgetNewRow(MathObj row) {
 }
 
 void DocUndoSavePropDel(MathObj row) {
-    if (recordingPaused > 0) {
+    if (!Recording()) {
         return;
     }
     if (!undoStarted) {
@@ -723,8 +854,8 @@ void UndoSaveBinding(MathObj name) {
 void DocUndoSaveBinding(MathObj name, MathObj decl) {
     // Only a record of changes as the command left them: after an Undo the tree is as it was
     // before the command, and a rebuild there binds nothing the record should take back.
-    if (recordingPaused > 0 || !undoStarted || rebuildingAfterReplay || _undoRedo ||
-        _undoCount == 0 || _undoOwner == nullptr || _undoOwner != CurrentNotebook()) {
+    if (!Recording() || !undoStarted || rebuildingAfterReplay || _undoRedo || _undoCount == 0 ||
+        _undoOwner == nullptr || _undoOwner != CurrentNotebook()) {
         return;
     }
     // A full record takes no more; a rebuild binds a name per row, and each would log the
@@ -751,7 +882,7 @@ void DocUndoSaveBinding(MathObj name, MathObj decl) {
 }
 
 bool DocUndoMayTakeBindings() {
-    return recordingPaused == 0 && undoStarted && !rebuildingAfterReplay && !_undoRedo;
+    return Recording() && undoStarted && !rebuildingAfterReplay && !_undoRedo;
 }
 
 void DocUndoSaveBindings(std::span<const NameBinding> bindings) {
@@ -768,6 +899,44 @@ UndoRecordingPaused::~UndoRecordingPaused() {
     --recordingPaused;
 }
 
+UndoStepsJoined::UndoStepsJoined() {
+    ++stepsJoined;
+}
+
+UndoStepsJoined::~UndoStepsJoined() {
+    if (--stepsJoined == 0) {
+        joinedRecordStarted = false;
+        joinedRecordOutdated = false;
+    }
+}
+
+void DocUndoSaveOutdated(MathObj conclusion) {
+    // Only within a command's record of this notebook, as a binding is, and only in the
+    // record's first half: a long cascade must neither crowd the command's own changes out nor
+    // overflow the record (Undo would warn of an overflow the command itself never made).
+    if (!Recording() || !undoStarted || replaying || rebuildingAfterReplay || _undoRedo ||
+        _undoCount == 0 || _undoCount >= UNDO_CAPACITY / 2 || _undoOwner == nullptr ||
+        _undoOwner != CurrentNotebook() || NotebookOf(conclusion) != _undoOwner ||
+        ParentOf(conclusion) == nullptr) {
+        return;
+    }
+    DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));
+}
+
+void DocUndoRowTakenAway(MathObj row) {
+    if (UndoForgetNewRow(row)) {
+        return;
+    }
+    // Entries recorded after the row's insertion keep its place: its removal follows them.
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind == UndoKind::ROW_INSERTED && e.row == row) {
+            DocUndoSavePropDel(row);
+            return;
+        }
+    }
+}
+
 void DocUndoRefreshSaved(MathObj obj) {
     // Every entry in obj moves out to obj's own place, each keeping obj as it is now around
     // its saved child: replayed in either order they still undo and redo one another, and
@@ -779,7 +948,11 @@ void DocUndoRefreshSaved(MathObj obj) {
         }
         MathObj copy = PreparedCopy(obj);
         if (e.index < SubObjCount(copy)) {
+            // A conclusion of the copy drawn from the row replaced is drawn from the row put
+            // back in its place.
+            OwnedObj replaced(DetachSubObj(copy, e.index));
             SetSubObj(copy, e.index, e.saved);
+            RedirectContings(copy, replaced.get(), e.saved);
         } else {
             // The object lost the saved child's place: the widened entry keeps it as it is.
             DisposeObj(e.saved);
@@ -809,16 +982,21 @@ void DoUndo() {
     const SelectionHidden hidden;
     UnselectAll();
     const int32_t kept = _undoCount < UNDO_CAPACITY ? _undoCount : UNDO_CAPACITY;
-    // Each step is its own inverse: replaying in the opposite order undoes a replay.
-    if (_undoRedo) {
-        for (int32_t i = 0; i < kept; ++i) {
-            Replay(_undoEntries[static_cast<size_t>(i)]);
-        }
-    } else {
-        for (int32_t i = kept - 1; i >= 0; --i) {
-            Replay(_undoEntries[static_cast<size_t>(i)]);
+    RestoredConclusions().clear();
+    {
+        const ScopedValue<bool> inReplay(replaying, true);
+        // Each step is its own inverse: replaying in the opposite order undoes a replay.
+        if (_undoRedo) {
+            for (int32_t i = 0; i < kept; ++i) {
+                Replay(_undoEntries[static_cast<size_t>(i)]);
+            }
+        } else {
+            for (int32_t i = kept - 1; i >= 0; --i) {
+                Replay(_undoEntries[static_cast<size_t>(i)]);
+            }
         }
     }
+    SettleRestoredConclusions();
     // The record now stands the other way round, whatever rebuilding the knowledge meets: an
     // error there must not leave the next Undo replaying it the same way again.
     _undoRedo = !_undoRedo;
@@ -830,7 +1008,7 @@ void UndoForgetNotebook(const Notebook* notebook) {
     const auto& referred = ReferredNotebooks();
     if (_undoOwner == notebook ||
         std::find(referred.begin(), referred.end(), notebook) != referred.end()) {
-        UndoReset();
+        UndoOutdated();
     }
 }
 

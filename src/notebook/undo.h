@@ -100,6 +100,24 @@ public:
     UndoRecordingPaused(UndoRecordingPaused&&) = delete;
     UndoRecordingPaused& operator=(UndoRecordingPaused&&) = delete;
 };
+// While one exists, the steps a command runs one after another (the keys a menu item types, the
+// manipulations of a macro) make one record, which Undo takes back whole: the first step's
+// reset starts the record and the later steps' resets keep what the steps before recorded.
+class UndoStepsJoined {
+public:
+    UndoStepsJoined();
+    ~UndoStepsJoined();
+    UndoStepsJoined(const UndoStepsJoined&) = delete;
+    UndoStepsJoined& operator=(const UndoStepsJoined&) = delete;
+    UndoStepsJoined(UndoStepsJoined&&) = delete;
+    UndoStepsJoined& operator=(UndoStepsJoined&&) = delete;
+};
+// Empties the record when it no longer fits the notebook (its objects were rebuilt or are
+// going away), also within joined steps, which then record nothing more: a record of only
+// the later steps would take the notebook back to a state it never had.
+void UndoOutdated();
+void DocUndoRowTakenAway(MathObj row);
+void DocUndoSaveOutdated(MathObj conclusion);
 // Called by a notebook that is going away: a record that refers to it is reset.
 void UndoForgetNotebook(const Notebook* notebook);
 

@@ -137,19 +137,6 @@ int32_t Pick(std::mt19937& rng, int32_t from, int32_t to) {
     return std::uniform_int_distribution<int32_t>(from, to)(rng);
 }
 
-// The saved text of the rows: without the window line, which records where the view was
-// scrolled, and the settings, whose counters of names proposed Undo leaves alone.
-std::string SavedText(Notebook& notebook) {
-    std::string text = test::WriteNotebookText(notebook);
-    for (const char* record : {"~w", "~f"}) {
-        const size_t at = text.find(record);
-        if (at != std::string::npos) {
-            text.erase(at, text.find('~', at + 2) - at);
-        }
-    }
-    return text;
-}
-
 // The undo record, an entry a line: its kind, its parent's type and the index in it.
 std::string RecordText() {
     std::string text;
@@ -160,14 +147,6 @@ std::string RecordText() {
                 std::to_string(e.index) + "\n";
     }
     return text;
-}
-
-MathObj FirstTable(MathObj root) {
-    MathObj table = nullptr;
-    ForEachObj(root, [&table](MathObj o) {
-        table = table == nullptr && ObjType(o) == OBJ_VALUE_TABLE ? o : table;
-    });
-    return table;
 }
 
 class UndoWalk : public test::WindowFixture {
@@ -187,7 +166,7 @@ protected:
             test::SendKeyPress(view, key, 0);
             return std::string("key ") + key;
         }
-        const MathObj table = FirstTable(view->notebook->root);
+        const MathObj table = test::FirstObjOfType(view->notebook->root, OBJ_VALUE_TABLE);
         if (kind < 90 && table != nullptr && TableFields(table).count > 0) {
             const int32_t cell = Pick(rng, 0, TableFields(table).count - 1);
             const oZone box = test::AbsBox(table);
@@ -251,24 +230,24 @@ protected:
             } catch (const QvError& e) {
                 // The commands left rows whose knowledge cannot be built (a name declared twice).
                 return "before command " + std::to_string(i) + ", knowledge: error " +
-                       std::to_string(e.code) + "\n--- text\n" + SavedText(*view->notebook) +
-                       "--- commands\n" + done;
+                       std::to_string(e.code) + "\n--- text\n" +
+                       test::SavedRowsText(*view->notebook) + "--- commands\n" + done;
             }
             answers.mayCancel = true;
             // Nothing left over from the last command: whatever the record holds next is
             // this command's.
             UndoReset();
-            const std::string before = SavedText(*view->notebook);
+            const std::string before = test::SavedRowsText(*view->notebook);
             answers.nextCommand();
             const std::string what = command(rng);
             done += "  " + what + "\n";
             settle();
             const bool recorded = _undoCount > 0 && _undoOwner == view->notebook;
             const std::string record = RecordText();
-            const std::string after = SavedText(*view->notebook);
+            const std::string after = test::SavedRowsText(*view->notebook);
             DoCommand(CMD_UNDO);
             settle();
-            const std::string undone = SavedText(*view->notebook);
+            const std::string undone = test::SavedRowsText(*view->notebook);
             if (undone != (recorded ? before : after)) {
                 return "command " + std::to_string(i) + " (" + what + "), Undo: " +
                        (recorded ? "not the text before it" : "changed what had no Undo") +
@@ -277,7 +256,7 @@ protected:
             }
             DoCommand(CMD_UNDO);
             settle();
-            if (const std::string redone = SavedText(*view->notebook); redone != after) {
+            if (const std::string redone = test::SavedRowsText(*view->notebook); redone != after) {
                 return "command " + std::to_string(i) + " (" + what +
                        "), Undo again: not the text after it\n--- expected\n" + after +
                        "--- got\n" + redone + "--- commands\n" + done + "--- record\n" + record;

@@ -11,6 +11,8 @@
 #include <X11/Intrinsic.h>
 
 #include "gen/rids.h"
+#include "math/conclusions.h"
+#include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -181,6 +183,59 @@ TEST_F(ConclusionUndoX11, UndoOfAKeyFillingAPlaceholderGivesBackTheConclusionItU
     notebook.makeCurrent();
     typeThree();
     EXPECT_EQ(Statements(notebook), "A 3+1\nC 3+1=4\n");
+}
+
+// A conclusion factored from part of a statement that holds a question mark elsewhere (its
+// recomputation waits for the statement to be complete); a number of the statement typed over
+// outdates it. Ctrl+Z gives the statement back and the conclusion as it was, not outdated, and
+// Ctrl+Z again the typed number and the outdated conclusion.
+TEST_F(ConclusionUndoX11, UndoOfAnEditOfTheSourceLeavesItsConclusionAsItWas) {
+    FileView* view = _frontFileView;
+    Notebook& notebook = *view->notebook;
+    test::FocusNotebook(view);
+    keys("x asciicircum 2 Right plus 2 asterisk x plus 1 equal question");
+    notebook.makeCurrent();
+    MathObj source = nullptr;
+    ForEachObj(notebook.root, [&source](MathObj o) {
+        source = source == nullptr && ObjType(o) == OBJ_STATEMENT ? o : source;
+    });
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(ObjType(StatementExpr(source)), OBJ_EQUAL) << test::RowsText(notebook);
+    UnselectAll();
+    SelectObj(GetSubObj(StatementExpr(source), 0), SEL_WHOLE);
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateFactor"});
+    Settle();
+    notebook.makeCurrent();
+    MathObj conclusion = nullptr;
+    ForEachObj(notebook.root, [&conclusion](MathObj o) {
+        conclusion = conclusion == nullptr && ObjType(o) == OBJ_CONCLUSION ? o : conclusion;
+    });
+    ASSERT_NE(conclusion, nullptr) << test::RowsText(notebook);
+    ASSERT_FALSE(IsOutOfDate(conclusion));
+    const std::string before = test::WriteNotebookText(notebook);
+    Screenshot("conclusion-undo-source-edit-1-factored.png");
+
+    MathObj two = nullptr;
+    ForEachObj(StatementExpr(source), [&two](MathObj o) {
+        two = two == nullptr && ObjType(o) == OBJ_INT && IntObjValue(o) == 2 ? o : two;
+    });
+    ASSERT_NE(two, nullptr);
+    UnselectAll();
+    SelectObj(two, SEL_WHOLE);
+    test::FocusNotebook(view);
+    keys("3");
+    notebook.makeCurrent();
+    const std::string typed = test::WriteNotebookText(notebook);
+    ASSERT_NE(typed, before) << "the number was not typed over";
+    Screenshot("conclusion-undo-source-edit-2-typed.png");
+
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    Screenshot("conclusion-undo-source-edit-3-undone.png");
+    EXPECT_EQ(test::WriteNotebookText(notebook), before);
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    EXPECT_EQ(test::WriteNotebookText(notebook), typed);
 }
 
 } // namespace

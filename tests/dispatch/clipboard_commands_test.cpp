@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,18 @@ protected:
         return texts;
     }
 
+    // A row a=1 and a conclusion a=1 drawn from it, both selected.
+    std::pair<MathObj, MathObj> AddSelectedConclusionWithSource() {
+        MathObj source = AddStatement("a=1");
+        MathObj conclusion = AddStatement("a=1");
+        txconc(conclusion, source);
+        (void)ContingIndex(conclusion, source);
+        UnselectAll();
+        SelectObj(source, SEL_WHOLE);
+        SelectObj(conclusion, SEL_WHOLE);
+        return {source, conclusion};
+    }
+
     test::StubClipboard clipboard;
     test::BellCount bell;
 };
@@ -108,13 +121,7 @@ TEST_F(ClipboardCommands, ALockedNotebookRefusesEveryCopyBeforeTheClipboard) {
 }
 
 TEST_F(ClipboardCommands, ACopiedConclusionKeepsItsCopiedSource) {
-    MathObj source = AddStatement("a=1");
-    MathObj conclusion = AddStatement("a=1");
-    txconc(conclusion, source);
-    (void)ContingIndex(conclusion, source);
-    UnselectAll();
-    SelectObj(source, SEL_WHOLE);
-    SelectObj(conclusion, SEL_WHOLE);
+    const auto [source, conclusion] = AddSelectedConclusionWithSource();
     const OwnedObj both(CopySelectionObject());
     ASSERT_NE(both, nullptr);
     const int32_t first = FirstProp(both.get());
@@ -184,13 +191,7 @@ TEST_F(PasteCommand, ALockRecordInPastedTextNeitherLocksTheNotebookNorOutlivesTh
 }
 
 TEST_F(PasteCommand, CopiedRowsComeBackWithTheirDependency) {
-    MathObj source = AddStatement("a=1");
-    MathObj conclusion = AddStatement("a=1");
-    txconc(conclusion, source);
-    (void)ContingIndex(conclusion, source);
-    UnselectAll();
-    SelectObj(source, SEL_WHOLE);
-    SelectObj(conclusion, SEL_WHOLE);
+    const MathObj conclusion = AddSelectedConclusionWithSource().second;
     DoCommand(CMD_COPY);
     ASSERT_TRUE(clipboard.text.has_value());
     UnselectAll();
@@ -210,6 +211,35 @@ TEST_F(PasteCommand, CopiedRowsComeBackWithTheirDependency) {
     EXPECT_EQ(ContingItem(list, 0), rows[2]);
     DoCommand(CMD_UNDO);
     EXPECT_EQ(Statements(), (std::vector<std::string>{"a=1"}));
+    ZeroContings(conclusion);
+}
+
+// Undo takes pasted rows away together and Redo brings them back as they were pasted: a
+// pasted conclusion drawn from a pasted row went and came back with it, and is still drawn
+// from it.
+TEST_F(PasteCommand, RedoGivesBackAPastedConclusionDrawnFromItsPastedSource) {
+    const MathObj conclusion = AddSelectedConclusionWithSource().second;
+    RebuildKnowledgeFully(root());
+    DoCommand(CMD_COPY);
+    UnselectAll();
+    DoCommand(CMD_PASTE);
+    const int32_t count = SubObjCount(root());
+    const MathObj source = GetSubObj(root(), count - 2);
+    const MathObj pastedConclusion = GetSubObj(root(), count - 1);
+    ASSERT_NE(pastedConclusion, conclusion);
+    ASSERT_EQ(ObjType(pastedConclusion), OBJ_CONCLUSION);
+    const bool outOfDate = IsOutOfDate(pastedConclusion);
+    const std::string pasted = test::DumpObj(root());
+    DoCommand(CMD_UNDO);
+    ASSERT_EQ(SubObjCount(root()), count - 2);
+    DoCommand(CMD_UNDO);
+    EXPECT_EQ(test::DumpObj(root()), pasted);
+    ASSERT_EQ(GetSubObj(root(), count - 1), pastedConclusion);
+    ASSERT_EQ(ObjType(pastedConclusion), OBJ_CONCLUSION);
+    EXPECT_EQ(IsOutOfDate(pastedConclusion), outOfDate);
+    ObjHandle* list = ContingListOf(pastedConclusion);
+    ASSERT_EQ(ContingCount(list), 1);
+    EXPECT_EQ(ContingItem(list, 0), source);
     ZeroContings(conclusion);
 }
 

@@ -26,6 +26,7 @@
 #include "display/disp_metrics.h"
 #include "display/file_view.h"
 #include "display/layout.h"
+#include "math/conclusions.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -37,6 +38,7 @@
 #include "support/clipboard_peer.h"
 #include "support/expr_text.h"
 #include "support/math_dump.h"
+#include "support/notebook_files.h"
 #include "support/obj_box.h"
 #include "support/pointer_actions.h"
 #include "support/temp_folder.h"
@@ -351,6 +353,69 @@ TEST_F(ClipboardWindow, TextPastedOnAMarkedEmptyRowFillsIt) {
     UnselectAll();
     SelectObj(GetSubObj(notebook.root, SubObjCount(notebook.root) - 1), SEL_WHOLE);
     DoCommand(CMD_COPY);
+}
+
+// A row and the conclusion calculated from it, copied by a click on the row's marker (its
+// outline takes the conclusion along) and pasted from the Edit menu: Undo takes the pasted
+// rows away and Undo again gives them back as pasted, the pasted conclusion drawn from the
+// pasted row still, and as up to date as it was.
+class PasteRedoWindow : public ClipboardWindow {
+protected:
+    void pasteUndoAndRedo(const std::string& shots) {
+        keys("type --delay 40 '2*3'");
+        Notebook& notebook = *view->notebook;
+        ASSERT_EQ(Statements(notebook), "2*3\n");
+        const MathObj source = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+        const auto clickMarker = [this, source] {
+            GetObjBox(source);
+            test::ClickScreen(
+                test::OnScreen(view, {_dispMetrics[M_ABS_LEFT] + 2,
+                                      (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+        };
+        clickMarker();
+        test::ChooseMenu(view, {"ManipulateMenu", "ManipulateCalculate"});
+        ASSERT_EQ(Statements(notebook), "2*3\n2*3=6\n");
+        clickMarker();
+        test::ChooseMenu(view, {"EditMenu", "EditCopy"});
+        const std::string before = test::SavedRowsText(notebook);
+        const int32_t rows = SubObjCount(notebook.root);
+        test::ChooseMenu(view, {"EditMenu", "EditPaste"});
+        ASSERT_EQ(Statements(notebook), "2*3\n2*3=6\n2*3\n2*3=6\n");
+        const MathObj pastedSource = GetSubObj(notebook.root, rows);
+        const MathObj pasted = GetSubObj(notebook.root, rows + 1);
+        ASSERT_EQ(ObjType(pasted), OBJ_CONCLUSION);
+        ASSERT_EQ(ContingCount(ContingListOf(pasted)), 1);
+        ASSERT_EQ(ContingItem(ContingListOf(pasted), 0), pastedSource);
+        const bool outOfDate = IsOutOfDate(pasted);
+        const std::string after = test::SavedRowsText(notebook);
+        test::Screenshot(shots + "-1-pasted.png");
+
+        test::ChooseMenu(view, {"EditMenu", "EditUndo"});
+        EXPECT_EQ(test::SavedRowsText(notebook), before);
+        test::ChooseMenu(view, {"EditMenu", "EditUndo"});
+        test::Screenshot(shots + "-2-redone.png");
+        EXPECT_EQ(test::SavedRowsText(notebook), after);
+        ASSERT_EQ(SubObjCount(notebook.root), rows + 2);
+        ASSERT_EQ(GetSubObj(notebook.root, rows + 1), pasted);
+        ASSERT_EQ(ObjType(pasted), OBJ_CONCLUSION);
+        EXPECT_EQ(IsOutOfDate(pasted), outOfDate);
+        ASSERT_EQ(ContingCount(ContingListOf(pasted)), 1);
+        EXPECT_EQ(ContingItem(ContingListOf(pasted), 0), pastedSource);
+    }
+};
+
+TEST_F(PasteRedoWindow, RedoOfAPasteGivesBackAConclusionWithTheRowItIsDrawnFrom) {
+    pasteUndoAndRedo("clip-paste-redo");
+}
+
+TEST_F(PasteRedoWindow, RedoOfAPasteGivesBackAConclusionUnderAWindowManager) {
+    const test::WindowManager manager;
+    ASSERT_TRUE(manager.running()) << "the window manager did not start";
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    pasteUndoAndRedo("clip-paste-redo-managed");
 }
 
 } // namespace

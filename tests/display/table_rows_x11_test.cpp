@@ -33,12 +33,14 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
+#include "support/notebook_files.h"
 #include "support/pointer_actions.h"
 #include "support/read_pixels.h"
 #include "support/table_steps.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
+#include "support/window_manager.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
@@ -299,6 +301,73 @@ TEST_F(TableRowsX11, ASelectedOpenTableKeepsItsTitleWordsAndHeading) {
     EXPECT_GT(words.light, 0.03);
     EXPECT_GT(heading.dark, 0.3);
     EXPECT_GT(heading.light, 0.03);
+}
+
+// y = x^2 with y and x declared variables: the graph of y's curve tabulates y following x.
+constexpr const char* Y_OF_X = "~v356 200\n"
+                               "~w143 5 520 700 0 0 0 0 ~V?v0 (x)~p0\n"
+                               "0 ~V?v0 (y)~p0\n"
+                               "0 ~A(y=x^2)~p0\n"
+                               "0 ~e\n";
+
+// A table made from a graph's curve of y, a variable, is headed y(x): Undo takes it away and
+// Undo again gives it back headed y(x) still, not y*x, with the values of x^2.
+void TableOfAVariableUndoneAndRedone(const test::TempFolder& folder, const std::string& shots) {
+    folder.writeFile(shots + ".pld", Y_OF_X);
+    const std::string path = folder.path() + "/" + shots + ".pld";
+    (void)OpenDocumentArg(path.c_str(), xGetFileType(path));
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    test::AlertLog alerts;
+    const MathObj statement = GetSubObj(notebook.root, SubObjCount(notebook.root) - 1);
+    ASSERT_EQ(test::WriteExpr(StatementExpr(statement)), "y=x^2");
+    GetObjBox(statement);
+    ClickScreen(OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                                      (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
+    ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DLinear"});
+    // A click below the rows: with nothing selected, the table is of the graph's curve.
+    GetObjBox(GetSubObj(notebook.root, SubObjCount(notebook.root) - 1));
+    ClickScreen(OnScreen(view, {_dispMetrics[M_ABS_LEFT] + 40, _dispMetrics[M_ABS_BOTTOM] + 40}));
+    ASSERT_EQ(CurrentSelList()[0].obj, nullptr);
+    test::MakeTableWhenAsked("2", "11", shots + "-0-new-table-dialog.png");
+    ChooseMenu(view, {"ManipulateMenu", "TabularFuncMenu", "TabularFuncGenTable"});
+    EXPECT_TRUE(test::EndSteps());
+    MathObj table = test::FirstObjOfType(notebook.root, OBJ_VALUE_TABLE);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(test::WriteExpr(GetSubObj(table, TABLE_HEADING)), "y(x)");
+    const TableText made = Snapshot(table);
+    ASSERT_EQ(made.values.size(), 11U);
+    const std::string after = test::SavedRowsText(notebook);
+    Screenshot(shots + "-1-made.png");
+
+    ChooseMenu(view, {"EditMenu", "EditUndo"});
+    Settle();
+    EXPECT_EQ(test::FirstObjOfType(notebook.root, OBJ_VALUE_TABLE), nullptr);
+    ChooseMenu(view, {"EditMenu", "EditUndo"});
+    Settle();
+    Screenshot(shots + "-2-redone.png");
+    EXPECT_EQ(test::SavedRowsText(notebook), after);
+    table = test::FirstObjOfType(notebook.root, OBJ_VALUE_TABLE);
+    ASSERT_NE(table, nullptr);
+    ExpectSame(Snapshot(table), made);
+    const TablePayload& fields = TableFields(table);
+    for (int32_t i = 0; i < fields.count; ++i) {
+        const double x = fields.start + i * fields.step;
+        EXPECT_NEAR(TableValues(table)[i], x * x, 1e-12) << x;
+    }
+    EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
+}
+
+TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableOnRedo) {
+    TableOfAVariableUndoneAndRedone(folder, "table-of-y");
+}
+
+TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableUnderAWindowManager) {
+    const test::WindowManager manager;
+    ASSERT_TRUE(manager.running()) << "the window manager did not start";
+    TableOfAVariableUndoneAndRedone(folder, "table-of-y-managed");
 }
 
 // g tabulated at 0...5, its header open, and a row that reads it.

@@ -14,6 +14,7 @@
 #include "math/knowledge.h"
 #include "math/store.h"
 #include "math/types.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "support/math_dump.h"
@@ -115,6 +116,8 @@ public:
     void saveRederived(MathObj conclusion) override { calls.push_back({'C', conclusion}); }
     void saveBinding(MathObj name, MathObj /*decl*/) override { calls.push_back({'B', name}); }
     void refreshSaved(MathObj obj) override { calls.push_back({'F', obj}); }
+    void rowTakenAway(MathObj row) override { calls.push_back({'T', row}); }
+    void saveOutdated(MathObj conclusion) override { calls.push_back({'O', conclusion}); }
     bool mayTakeBindings() override { return true; }
     void saveBindings(std::span<const NameBinding> bindings) override {
         for (const NameBinding& binding : bindings) {

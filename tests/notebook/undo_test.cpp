@@ -18,6 +18,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/notebook.h"
 #include "support/assertion_expectations.h"
 #include "support/escape_held.h"
 #include "support/math_dump.h"
@@ -43,6 +44,43 @@ TEST_F(Undo, AlternatesBetweenOldAndNew) {
     EXPECT_EQ(DumpObj(Expr(row)), "(i 3)");
     DoUndo();
     EXPECT_EQ(DumpObj(Expr(row)), "(+ (i 1) (i 2))");
+}
+
+// Two steps of one command, each starting with a reset, as a menu item's keys do: within
+// joined steps Undo takes both back; a step that outdates the record (a whole refresh) leaves
+// the command nothing to undo, its later steps included, and the scope's end lets the next
+// command record again.
+TEST_F(Undo, JoinedStepsMakeOneRecordUnlessAStepOutdatesIt) {
+    MathObj row = AddStatement("1+2");
+    const auto step = [row](const char* expr) {
+        UndoReset();
+        UndoSave(row, 0);
+        SetSubObj(row, 0, test::ReadExpr(expr));
+    };
+    {
+        const UndoStepsJoined joined;
+        step("3");
+        step("4");
+    }
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(+ (i 1) (i 2))");
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(i 4)");
+
+    {
+        const UndoStepsJoined joined;
+        step("5");
+        UndoOutdated();
+        step("6");
+    }
+    EXPECT_EQ(_undoCount, 0);
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(i 6)");
+
+    step("7");
+    step("8");
+    DoUndo();
+    EXPECT_EQ(DumpObj(Expr(row)), "(i 7)");
 }
 
 TEST_F(Undo, UndoingARowInsertionRemovesItAndRedoPutsItBack) {
@@ -313,6 +351,38 @@ TEST_F(Undo, UndoingAGroupLeavesNoConclusionOnTheRowsItTakesOut) {
     for (int32_t i = 0; i < ContingCount(list); ++i) {
         MathObj item = ContingItem(list, i);
         EXPECT_EQ(ParentOf(item), root());
+    }
+}
+
+// A change recorded for a whole group (or graph), or for its whole row: the copy Undo puts
+// back holds the rows of the group as they were, and the conclusions among them are drawn
+// from the copy's rows, not from the rows taken out with the group the change left.
+TEST_F(Undo, AGroupPutBackKeepsItsConclusionsOnItsOwnRows) {
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "the group's whole row" : "a row in the group");
+        MathObj group = AddSubTheory();
+        MathObj source = AddStatement("y=5", group);
+        MathObj conclusion = AddStatement("y=5", group);
+        txconc(conclusion, source);
+        UndoReset();
+        if (whole) {
+            UndoSave(root(), IndexInParent(group));
+        } else {
+            UndoSave(group, IndexInParent(source));
+            UndoRefreshSaved(group);
+        }
+        SetSubObj(source, 0, test::ReadExpr("y=7"));
+        const int32_t fromEnd = SubObjCount(root()) - IndexInParent(group);
+        DoUndo();
+        // The rebuild after the replay may declare y above the rows.
+        MathObj restored = GetSubObj(root(), SubObjCount(root()) - fromEnd);
+        ASSERT_TRUE(IsTheoryObj(restored));
+        ASSERT_NE(restored, group);
+        const int32_t first = FirstProp(restored);
+        MathObj restoredConclusion = GetSubObj(restored, first + 1);
+        ASSERT_EQ(ObjType(restoredConclusion), OBJ_CONCLUSION);
+        EXPECT_EQ(FirstSource(restoredConclusion), GetSubObj(restored, first));
+        EXPECT_EQ(DumpObj(Expr(GetSubObj(restored, first))), "(= (v y) (i 5))");
     }
 }
 

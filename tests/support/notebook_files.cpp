@@ -43,6 +43,25 @@ std::string WriteNotebookText(Notebook& notebook) {
     return TakeTextConvOutput();
 }
 
+std::string SavedRowsText(Notebook& notebook) {
+    std::string text = WriteNotebookText(notebook);
+    for (const char* record : {"~w", "~f"}) {
+        const size_t at = text.find(record);
+        if (at != std::string::npos) {
+            text.erase(at, text.find('~', at + 2) - at);
+        }
+    }
+    return text;
+}
+
+MathObj FirstObjOfType(MathObj root, char type) {
+    MathObj found = nullptr;
+    ForEachObj(root, [&found, type](MathObj o) {
+        found = found == nullptr && ObjType(o) == type ? o : found;
+    });
+    return found;
+}
+
 std::string DescribeRows(MathObj theory) {
     std::string out;
     for (int32_t i = FirstProp(theory); i < SubObjCount(theory); ++i) {

@@ -21,6 +21,11 @@ namespace qv::test {
 [[nodiscard]] std::unique_ptr<Notebook> ReadNotebookText(const std::string& text);
 // The whole file the writer makes of the notebook, without a view.
 [[nodiscard]] std::string WriteNotebookText(Notebook& notebook);
+// The saved text of the rows: without the window line, which records where the view was
+// scrolled, and the settings, whose counters of names proposed Undo leaves alone.
+[[nodiscard]] std::string SavedRowsText(Notebook& notebook);
+// The first object of `type` in the tree of `root`, walked in order, or null.
+[[nodiscard]] MathObj FirstObjOfType(MathObj root, char type);
 // One line per row: indent, type, flags and the expression of statements (S-expression).
 [[nodiscard]] std::string DescribeRows(MathObj theory);
 // Whether an alert of `code` was shown.

@@ -237,6 +237,8 @@ public:
     void refreshSaved(MathObj /*obj*/) override {}
     bool mayTakeBindings() override { return false; }
     void saveBindings(std::span<const NameBinding> /*bindings*/) override {}
+    void rowTakenAway(MathObj /*row*/) override {}
+    void saveOutdated(MathObj /*conclusion*/) override {}
 };
 
 class NoDocument final : public DocumentState {
