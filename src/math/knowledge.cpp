@@ -324,12 +324,18 @@ void SetStrictness(KnowledgeRecord& r, char letter) {
     }
 }
 
+// A row that no longer defines anything leaves force with the command whose rebuild found it
+// so: Undo puts it back in force with the rest of the command.
+void TakeOutOfForce(MathObj row) {
+    UndoSaveInForce(row, SetInForce(row, false));
+}
+
 KnRef KnowledgeOfTarget(MathObj row, MathObj target) {
     try {
         return GetVarKnowledge(target);
     } catch (const QvError& e) {
         if (e.code != IntermedVarError) {
-            (void)SetInForce(row, false);
+            TakeOutOfForce(row);
         }
         throw;
     }
@@ -410,7 +416,7 @@ void FreeTheoryBlock(MathObj theory) {
 void RecordStatement(MathObj row) {
     MathObj expr = StatementExpr(row);
     if (expr == nullptr || !IsRelationType(expr)) {
-        (void)SetInForce(row, false);
+        TakeOutOfForce(row);
         return;
     }
     for (char letter : RECORD_LETTERS) {
@@ -418,7 +424,7 @@ void RecordStatement(MathObj row) {
             return;
         }
     }
-    (void)SetInForce(row, false);
+    TakeOutOfForce(row);
 }
 
 void RecordRow(MathObj row) {
