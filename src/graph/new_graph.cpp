@@ -424,8 +424,7 @@ void MakeStatementsWorking() {
          ++s) {
         MathObj row = RowOf(CurrentSelList()[s].obj);
         if (row != nullptr && (IsStatementObj(row) || ObjType(row) == OBJ_VALUE_TABLE)) {
-            UndoSave(ParentOf(row), IndexInParent(row));
-            (void)SetStatementWorking(row, true, true);
+            (void)SetStatementWorkingForUndo(row, true, true);
         }
     }
 }

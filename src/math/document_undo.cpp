@@ -18,6 +18,14 @@ void UndoSavePropDel(MathObj row) {
     seam<DocumentUndo>().saveRowDeleted(row);
 }
 
+void UndoSaveInForce(MathObj row, bool was) {
+    seam<DocumentUndo>().saveInForce(row, was);
+}
+
+void UndoSaveRederived(MathObj conclusion) {
+    seam<DocumentUndo>().saveRederived(conclusion);
+}
+
 void UndoSaveBinding(MathObj name, MathObj decl) {
     seam<DocumentUndo>().saveBinding(name, decl);
 }

@@ -32,6 +32,8 @@ public:
     virtual void save(MathObj parent, int32_t index) = 0;
     virtual void saveRowInserted(MathObj row) = 0;
     virtual void saveRowDeleted(MathObj row) = 0;
+    virtual void saveInForce(MathObj row, bool was) = 0;
+    virtual void saveRederived(MathObj conclusion) = 0;
     virtual void saveBinding(MathObj name, MathObj decl) = 0;
     virtual void refreshSaved(MathObj obj) = 0;
     [[nodiscard]] virtual bool mayTakeBindings() = 0;
@@ -52,6 +54,15 @@ void UndoSave(MathObj parent, int32_t index);
 // Records a row just inserted / about to be deleted.
 void UndoSavePropIns(MathObj row);
 void UndoSavePropDel(MathObj row);
+// Records that the row, in force or not as `was` says, has just been brought into force or
+// taken out of it, while the record holds a command's changes (not while Undo replays or
+// rebuilds): a lookup that guesses a row into force is part of the command that read it.
+void UndoSaveInForce(MathObj row, bool was);
+// Records a conclusion about to be derived again, while the record holds the changes of the
+// command in its notebook that made it out of date (the idle derivation after a source row
+// changed) and Undo has not yet replayed them: Undo gives the conclusion back as it was, also
+// one that could not be derived again then (a source waiting for a placeholder).
+void UndoSaveRederived(MathObj conclusion);
 // Records a free name of the owner's rows that a knowledge rebuild is about to bind to decl
 // (null: none), while the record holds a command's changes: the binding is part of what the
 // command did (a renamed declaration captures the names it now spells) and Undo must free the

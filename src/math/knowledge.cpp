@@ -12,6 +12,7 @@
 #include "base/alert.h"
 #include "base/assert_log.h"
 #include "base/error_stack.h"
+#include "framework/at_scope_end.h"
 #include "framework/undo_on_throw.h"
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
@@ -323,12 +324,18 @@ void SetStrictness(KnowledgeRecord& r, char letter) {
     }
 }
 
+// A row that no longer defines anything leaves force with the command whose rebuild found it
+// so: Undo puts it back in force with the rest of the command.
+void TakeOutOfForce(MathObj row) {
+    UndoSaveInForce(row, SetInForce(row, false));
+}
+
 KnRef KnowledgeOfTarget(MathObj row, MathObj target) {
     try {
         return GetVarKnowledge(target);
     } catch (const QvError& e) {
         if (e.code != IntermedVarError) {
-            (void)SetInForce(row, false);
+            TakeOutOfForce(row);
         }
         throw;
     }
@@ -409,7 +416,7 @@ void FreeTheoryBlock(MathObj theory) {
 void RecordStatement(MathObj row) {
     MathObj expr = StatementExpr(row);
     if (expr == nullptr || !IsRelationType(expr)) {
-        (void)SetInForce(row, false);
+        TakeOutOfForce(row);
         return;
     }
     for (char letter : RECORD_LETTERS) {
@@ -417,7 +424,7 @@ void RecordStatement(MathObj row) {
             return;
         }
     }
-    (void)SetInForce(row, false);
+    TakeOutOfForce(row);
 }
 
 void RecordRow(MathObj row) {
@@ -1369,14 +1376,11 @@ bool IsInForce(MathObj row) {
     return IsStatementObj(row) && (StatementFields(row).flags & STATEMENT_WORKING) != 0;
 }
 
-bool SetInForce(MathObj row, bool on) {
+bool SetInForceFlag(MathObj row, bool on) {
     if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE) {
         const bool was = seam<NumericValues>().tableInForce(row);
         seam<NumericValues>().setTableInForce(row, on);
         InvalObj(row);
-        if (was && !on) {
-            CascadeVisit(TheoryOf(row), row, /*breaking=*/false);
-        }
         return was;
     }
     if (!IsStatementObj(row)) {
@@ -1389,6 +1393,11 @@ bool SetInForce(MathObj row, bool on) {
         StatementFields(row).flags &= static_cast<uint8_t>(~STATEMENT_WORKING);
     }
     InvalObj(row);
+    return was;
+}
+
+bool SetInForce(MathObj row, bool on) {
+    const bool was = SetInForceFlag(row, on);
     // What was derived from the row's definition no longer holds: its dependents are brought
     // up to date, reading whichever row is in force now.
     if (was && !on) {
@@ -1471,6 +1480,15 @@ int32_t SetStatementWorking(MathObj row, bool on, bool reRecord) {
     return code;
 }
 
+// Only the flag is recorded: nothing else of the row changes, and a copy of the row put back
+// would mark what was derived from it as out of date. It is recorded however the change ends,
+// so that an error after it still leaves it undoable.
+int32_t SetStatementWorkingForUndo(MathObj row, bool on, bool reRecord) {
+    const bool was = IsInForce(row);
+    const AtScopeEnd recorded([row, was] { UndoSaveInForce(row, was); });
+    return SetStatementWorking(row, on, reRecord);
+}
+
 void ToggleWorkingStatements(bool on) {
     if (CurrentNotebook() == nullptr) {
         return;
@@ -1530,7 +1548,7 @@ bool GuessRowIntoForce(MathObj row, MathObj var, std::string_view letters) {
             GetVarKnowledge(var).get().*SlotOf(letter) = KnNotLookedUp();
             continue;
         }
-        (void)SetStatementWorking(row, true, false);
+        (void)SetStatementWorkingForUndo(row, true, false);
         return true;
     }
     return false;
@@ -1557,7 +1575,7 @@ bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
             if (row != nullptr && ObjType(row) == OBJ_VALUE_TABLE &&
                 letters.find(KN_LETTER_TABLE) != std::string_view::npos &&
                 RecordsTableQuietly(row, var)) {
-                (void)SetStatementWorking(row, true, false);
+                (void)SetStatementWorkingForUndo(row, true, false);
                 return true;
             }
         }

@@ -126,9 +126,14 @@ void RecordIndependence(MathObj row);
 [[nodiscard]] bool IsInForce(MathObj row);
 // Answers the previous state.
 bool SetInForce(MathObj row, bool on);
+// Only the flag of SetInForce: what was derived from the row is left as it is, as when Undo
+// gives back a flag a command changed, which touched nothing derived from the row.
+bool SetInForceFlag(MathObj row, bool on);
 // Brings a statement into force or out of it, recording it again when asked; answers 0 or
 // the error that kept it out of force.
 int32_t SetStatementWorking(MathObj row, bool on, bool reRecord);
+// SetStatementWorking as a step of a command: the change of the flag is recorded for Undo.
+int32_t SetStatementWorkingForUndo(MathObj row, bool on, bool reRecord);
 void ToggleWorkingStatements(bool on);
 // Brings into force the latest statement that gives var a slot of one of the letters.
 bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters);

@@ -13,6 +13,7 @@
 #include "math/conclusions.h"
 #include "math/current_notebook.h"
 #include "math/document_selection.h"
+#include "math/document_undo.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/knowledge.h"
@@ -301,6 +302,7 @@ bool ReplaySteps(MathObj conclusion) {
     if (!IsOutOfDate(conclusion)) {
         return false;
     }
+    UndoSaveRederived(conclusion);
     StatementPayload& fields = StatementFields(conclusion);
     if (fields.error == LostContingentError) {
         fields.flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);

@@ -42,6 +42,8 @@ public:
     void save(MathObj parent, int32_t index) override { DocUndoSave(parent, index); }
     void saveRowInserted(MathObj row) override { DocUndoSavePropIns(row); }
     void saveRowDeleted(MathObj row) override { DocUndoSavePropDel(row); }
+    void saveInForce(MathObj row, bool was) override { DocUndoSaveInForce(row, was); }
+    void saveRederived(MathObj conclusion) override { DocUndoSaveRederived(conclusion); }
     void saveBinding(MathObj name, MathObj decl) override { DocUndoSaveBinding(name, decl); }
     bool mayTakeBindings() override { return DocUndoMayTakeBindings(); }
     void saveBindings(std::span<const NameBinding> bindings) override {

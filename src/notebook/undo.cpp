@@ -39,6 +39,10 @@ namespace {
 // The record exists from the first reset on; saving before that is a caller's fault.
 bool undoStarted = false;
 
+// Set once Undo replayed the record: the conclusions derived again after a replay come back
+// to what the record already holds for them, so they add nothing to it.
+bool replayed = false;
+
 // Set while Undo rebuilds the knowledge after a replay: its bindings restore a state the
 // record already describes.
 bool rebuildingAfterReplay = false;
@@ -361,12 +365,7 @@ void RebuildOutsideTheRecord() {
             failed = std::current_exception();
         }
     }
-    for (int32_t i = recorded; i < _undoCount && i < UNDO_CAPACITY; ++i) {
-        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
-        DisposeObj(e.saved);
-        e = UndoEntry{};
-    }
-    _undoCount = std::min(_undoCount, recorded);
+    UndoForgetSince(recorded);
     for (const RowAnchor& a : anchors) {
         if (a.entry->parent != a.parent) {
             continue;
@@ -419,11 +418,11 @@ void ReplayRowDeleted(UndoEntry& e) {
     e.row = row;
 }
 
-// A row the command inserted may have moved down since: a name it brought in was declared
-// after it, and the declaration went in above it unrecorded. It is taken out where it now
-// stands, not whatever row came to stand at its first place (its source row, whose
-// conclusions would lose it).
-void FindInsertedRow(UndoEntry& e) {
+// A row the command inserted (or brought into force) may have moved down since: a name it
+// brought in was declared after it, and the declaration went in above it unrecorded. It is
+// acted on where it now stands, not whatever row came to stand at its first place (its source
+// row, whose conclusions would lose it).
+void FindEntryRow(UndoEntry& e) {
     const int32_t count = SubObjCount(e.parent);
     if (e.row == nullptr ||
         (e.index >= 0 && e.index < count && GetSubObj(e.parent, e.index) == e.row)) {
@@ -438,7 +437,7 @@ void FindInsertedRow(UndoEntry& e) {
 }
 
 void ReplayRowInserted(UndoEntry& e) {
-    FindInsertedRow(e);
+    FindEntryRow(e);
     if (!PlaceExists(e, /*forInsertion=*/false)) {
         return;
     }
@@ -483,6 +482,18 @@ void ReplayReplaced(UndoEntry& e) {
         SavedVarsToNames(current);
     }
     e.saved = current;
+}
+
+// The row's flag goes back to what the entry holds, and the entry keeps the flag it replaced.
+void ReplayInForce(UndoEntry& e) {
+    FindEntryRow(e);
+    if (!PlaceExists(e, /*forInsertion=*/false)) {
+        return;
+    }
+    // A replacement replayed since may have put a copy in the row's place.
+    e.row = GetSubObj(e.parent, e.index);
+    // The command that changed the flag touched nothing derived from the row.
+    e.inForce = SetInForceFlag(e.row, e.inForce);
 }
 
 // Whether the run of an entry still lies within its parent's rows.
@@ -581,6 +592,9 @@ void Replay(UndoEntry& e) {
         return;
     case UndoKind::REPLACED:
         ReplayReplaced(e);
+        return;
+    case UndoKind::IN_FORCE_CHANGED:
+        ReplayInForce(e);
         return;
     case UndoKind::NONE:
         return;
@@ -681,6 +695,7 @@ void EmptyRecord() {
         }
     }
     undoStarted = true;
+    replayed = false;
     ReferredNotebooks().clear();
     _undoCount = 0;
     _undoRedo = false;
@@ -793,6 +808,15 @@ void UndoSaveRowsIns(MathObj parent, int32_t index, int32_t rows) {
     }
 }
 
+void UndoForgetSince(int32_t kept) {
+    for (int32_t i = std::max(kept, 0); i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        DisposeObj(e.saved);
+        e = UndoEntry{};
+    }
+    _undoCount = std::clamp(kept, 0, _undoCount);
+}
+
 namespace {
 
 // Every entry for a place inside `row` goes; those left close up in their order.
@@ -874,6 +898,32 @@ void DocUndoSavePropDel(MathObj row) {
         Record(UndoEntry{UndoKind::ROW_DELETED, ParentOf(row), IndexInParent(row),
                          PreparedCopy(row), 1, row});
     }
+}
+
+void DocUndoSaveInForce(MathObj row, bool was) {
+    // Only a change a command makes: Undo's own replays and rebuilds are no new change.
+    if (!DocUndoMayTakeBindings() || row == nullptr || ParentOf(row) == nullptr ||
+        NotebookOf(row) != CurrentNotebook() || IsInForce(row) == was) {
+        return;
+    }
+    TakeOwnership(nullptr);
+    if (HasRoom()) {
+        UndoEntry entry{UndoKind::IN_FORCE_CHANGED, ParentOf(row), IndexInParent(row), nullptr};
+        entry.row = row;
+        entry.inForce = was;
+        Record(entry);
+    }
+}
+
+void DocUndoSaveRederived(MathObj conclusion) {
+    if (!DocUndoMayTakeBindings() || replayed || _undoCount == 0 || _undoOwner == nullptr ||
+        _undoOwner != CurrentNotebook() || conclusion == nullptr ||
+        NotebookOf(conclusion) != _undoOwner || SubObjCount(conclusion) == 0) {
+        return;
+    }
+    // Its expression only: the row stays the one the queue and the rows drawn from it hold,
+    // and the source's entries, replayed after this one, mark it out of date as it was.
+    DocUndoSave(conclusion, 0);
 }
 
 void UndoSaveBinding(MathObj name) {
@@ -1036,6 +1086,7 @@ void DoUndo() {
     // The record now stands the other way round, whatever rebuilding the knowledge meets: an
     // error there must not leave the next Undo replaying it the same way again.
     _undoRedo = !_undoRedo;
+    replayed = true;
     RebuildOutsideTheRecord();
 }
 

@@ -26,7 +26,10 @@ enum class UndoKind : uint8_t {
     // that Undo takes back whole.
     ROWS_INSERTED = 5,
     // The same run taken out again; `saved` holds its rows in order, as a group's rows.
-    ROWS_DELETED = 6
+    ROWS_DELETED = 6,
+    // The row at (parent, index) has been brought into force or taken out of it: only its
+    // flag changed, so nothing of the row is copied.
+    IN_FORCE_CHANGED = 7
 };
 
 struct UndoEntry {
@@ -39,8 +42,13 @@ struct UndoEntry {
     int32_t rows = 1;
     // The row a ROW_INSERTED entry stands for, not owned: only compared with the parent's
     // rows, to find it again when rows went in before it after it was recorded. For a
-    // ROW_DELETED entry, the row deleted, which the saved copy replaces on Undo.
+    // ROW_DELETED entry, the row deleted, which the saved copy replaces on Undo. For an
+    // IN_FORCE_CHANGED entry, the row whose flag changed, found again as a ROW_INSERTED
+    // entry's row is.
     MathObj row = nullptr;
+    // For an IN_FORCE_CHANGED entry, whether the row is in force once the entry is replayed
+    // next.
+    bool inForce = false;
 };
 
 extern Notebook* _undoOwner;
@@ -63,6 +71,8 @@ bool UndoForgetNewRow(MathObj row);
 // for it stays the only one. The entries recorded before, the names its questions declared
 // included, stay in the record.
 void UndoSaveNewRow(MathObj row);
+// Forgets the entries recorded after the first `kept` ones.
+void UndoForgetSince(int32_t kept);
 // Records a free name of the owner's rows that a knowledge rebuild is about to bind, while the
 // record holds a command's changes: the binding is part of what the command did (a renamed
 // declaration captures the names it now spells) and Undo must free the name again. Nothing is
@@ -74,6 +84,8 @@ void DocUndoReset();
 void DocUndoSave(MathObj parent, int32_t index);
 void DocUndoSavePropIns(MathObj row);
 void DocUndoSavePropDel(MathObj row);
+void DocUndoSaveInForce(MathObj row, bool was);
+void DocUndoSaveRederived(MathObj conclusion);
 void DocUndoSaveBinding(MathObj name, MathObj decl);
 void DocUndoRefreshSaved(MathObj obj);
 [[nodiscard]] bool DocUndoMayTakeBindings();

@@ -140,6 +140,66 @@ TEST_F(ConclusionUndoX11, UndoOfACutSourceRowGivesBackItsConclusionWhole) {
     EXPECT_EQ(test::WriteNotebookText(notebook), cut);
 }
 
+// 1.5 + 1 typed and calculated; its 1.5 taken out, which leaves a placeholder its
+// conclusion waits for. Then 3 typed into the placeholder, and the conclusion is derived
+// again: Ctrl+Z gives back the source with its placeholder and the conclusion as it stood,
+// not derived, and Ctrl+Z again both as the key left them. Undone once more, 3 typed again
+// derives the conclusion again.
+TEST_F(ConclusionUndoX11, UndoOfAKeyFillingAPlaceholderGivesBackTheConclusionItUpdated) {
+    FileView* view = _frontFileView;
+    Notebook& notebook = *view->notebook;
+    test::FocusNotebook(view);
+    keys("1 period 5 plus 1");
+    notebook.makeCurrent();
+    const auto source = [&notebook] {
+        MathObj row = nullptr;
+        ForEachObj(notebook.root, [&row](MathObj o) {
+            row = row == nullptr && ObjType(o) == OBJ_STATEMENT ? o : row;
+        });
+        return row;
+    };
+    ASSERT_NE(source(), nullptr);
+    test::SelectWhole(view, StatementExpr(source()));
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateCalculate"});
+    Settle();
+    notebook.makeCurrent();
+    ASSERT_EQ(Statements(notebook), "A 1.5+1\nC 1.5+1=2.5\n");
+    // The first term of the source's sum.
+    const auto term = [&source] {
+        return GetSubObj(StatementExpr(source()), 0);
+    };
+    test::SelectWhole(view, term());
+    ChooseMenu(view, {"EditMenu", "EditClear"});
+    Settle();
+    notebook.makeCurrent();
+    ASSERT_EQ(Statements(notebook), "A ?+1\nC 1.5+1=2.5\n");
+    const std::string before = test::WriteNotebookText(notebook);
+
+    const auto typeThree = [&] {
+        test::SelectWhole(view, term());
+        test::FocusNotebook(view);
+        keys("3");
+        notebook.makeCurrent();
+    };
+    typeThree();
+    Screenshot("conclusion-undo-7-placeholder-filled.png");
+    const std::string after = test::WriteNotebookText(notebook);
+    ASSERT_EQ(Statements(notebook), "A 3+1\nC 3+1=4\n");
+
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    Screenshot("conclusion-undo-8-filling-undone.png");
+    EXPECT_EQ(test::WriteNotebookText(notebook), before);
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    EXPECT_EQ(test::WriteNotebookText(notebook), after);
+
+    keys("ctrl+z");
+    notebook.makeCurrent();
+    typeThree();
+    EXPECT_EQ(Statements(notebook), "A 3+1\nC 3+1=4\n");
+}
+
 // A conclusion factored from part of a statement that holds a question mark elsewhere (its
 // recomputation waits for the statement to be complete); a number of the statement typed over
 // outdates it. Ctrl+Z gives the statement back and the conclusion as it was, not outdated, and

@@ -231,6 +231,8 @@ public:
     void save(MathObj /*parent*/, int32_t /*index*/) override {}
     void saveRowInserted(MathObj /*row*/) override {}
     void saveRowDeleted(MathObj /*row*/) override {}
+    void saveInForce(MathObj /*row*/, bool /*was*/) override {}
+    void saveRederived(MathObj /*conclusion*/) override {}
     void saveBinding(MathObj /*name*/, MathObj /*decl*/) override {}
     void refreshSaved(MathObj /*obj*/) override {}
     bool mayTakeBindings() override { return false; }
