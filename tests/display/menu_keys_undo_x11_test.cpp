@@ -16,6 +16,7 @@
 #include "display/layout.h"
 #include "math/store.h"
 #include "notebook/notebook.h"
+#include "support/bare_or_managed.h"
 #include "support/notebook_files.h"
 #include "support/pointer_actions.h"
 #include "support/rows_text.h"
@@ -33,20 +34,8 @@ using test::Screenshot;
 using test::Settle;
 
 // The parameter: whether a window manager runs on the test's display.
-class MenuStepsUndoX11 : public test::WindowFixture, public ::testing::WithParamInterface<bool> {
+class MenuStepsUndoX11 : public test::BareOrManaged<test::WindowFixture> {
 protected:
-    void SetUp() override {
-        test::WindowFixture::SetUp();
-        if (GetParam()) {
-            manager = std::make_unique<test::WindowManager>();
-            ASSERT_TRUE(manager->running()) << "the window manager did not start";
-        }
-    }
-    void TearDown() override {
-        test::WindowFixture::TearDown();
-        manager.reset();
-    }
-
     // A window on a notebook declaring x, with one given statement.
     FileView* open(const std::string& statement) {
         return test::OpenNotebookText(folder, "steps" + std::to_string(++opened) + ".pld",
@@ -101,7 +90,6 @@ protected:
         test::pumpEvents(50);
     }
 
-    std::unique_ptr<test::WindowManager> manager;
     test::TempFolder folder{"qv-menu-steps-undo"};
     int32_t opened = 0;
 };

@@ -24,6 +24,7 @@
 #include "notebook/notebook.h"
 #include "notebook/open_notebook.h"
 #include "support/app_display.h"
+#include "support/bare_or_managed.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
 #include "support/recorded_runs.h"
@@ -48,22 +49,13 @@ using test::Settle;
 using test::Shell;
 
 // The parameter: whether a window manager runs on the test's display.
-class QuestionFocusX11 : public test::WindowFixture, public ::testing::WithParamInterface<bool> {
+class QuestionFocusX11 : public test::BareOrManaged<test::WindowFixture> {
 protected:
-    std::unique_ptr<test::WindowManager> manager;
     RecordedQuestionRuns questions;
 
-    void SetUp() override {
-        test::WindowFixture::SetUp();
-        if (GetParam()) {
-            manager = std::make_unique<test::WindowManager>();
-            ASSERT_TRUE(manager->running()) << "the window manager did not start";
-        }
-    }
     void TearDown() override {
         (void)test::EndSteps();
-        test::WindowFixture::TearDown();
-        manager.reset();
+        BareOrManaged::TearDown();
     }
 
     // A new notebook window at (x, y) of the screen.
@@ -91,8 +83,6 @@ protected:
         }
         Settle();
     }
-
-    std::string Suffix() const { return GetParam() ? "-managed" : "-bare"; }
 };
 
 // Insert > Integral > Indefinite asks to name the differential. With that question up the

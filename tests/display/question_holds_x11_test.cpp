@@ -33,6 +33,7 @@
 #include "notebook/notebook.h"
 #include "notebook/open_notebook.h"
 #include "support/app_display.h"
+#include "support/bare_or_managed.h"
 #include "support/bell_count.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
@@ -133,25 +134,14 @@ struct SaveChangesAnswers {
 };
 
 // The parameter: whether a window manager runs on the test's display.
-class QuestionHoldsX11 : public test::WindowFixture, public ::testing::WithParamInterface<bool> {
+class QuestionHoldsX11 : public test::BareOrManaged<test::WindowFixture> {
 protected:
-    std::unique_ptr<test::WindowManager> manager;
     HoldQuestions questions;
 
-    void SetUp() override {
-        test::WindowFixture::SetUp();
-        if (GetParam()) {
-            manager = std::make_unique<test::WindowManager>();
-            ASSERT_TRUE(manager->running()) << "the window manager did not start";
-        }
-    }
     void TearDown() override {
         (void)test::EndSteps();
-        test::WindowFixture::TearDown();
-        manager.reset();
+        BareOrManaged::TearDown();
     }
-
-    std::string Suffix() const { return GetParam() ? "-managed" : "-bare"; }
 
     // A new notebook window at (x, y) of the screen, with `typed` typed into it.
     // File > New's notebook moved to (x, y), left in front as the command leaves it.

@@ -18,6 +18,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/alert_log.h"
+#include "support/bare_or_managed.h"
 #include "support/new_notebook_fixture.h"
 #include "support/notebook_files.h"
 #include "support/obj_box.h"
@@ -35,25 +36,8 @@ using test::Settle;
 constexpr int32_t WORDS_OFFSET = 60;
 
 // The parameter: whether a window manager runs on the test's display.
-class UndoDeclarationX11 : public test::NewNotebookFixture,
-                           public ::testing::WithParamInterface<bool> {
+class UndoDeclarationX11 : public test::BareOrManaged<test::NewNotebookFixture> {
 protected:
-    std::unique_ptr<test::WindowManager> manager;
-
-    void SetUp() override {
-        test::NewNotebookFixture::SetUp();
-        if (GetParam()) {
-            manager = std::make_unique<test::WindowManager>();
-            ASSERT_TRUE(manager->running()) << "the window manager did not start";
-        }
-    }
-    void TearDown() override {
-        test::NewNotebookFixture::TearDown();
-        manager.reset();
-    }
-
-    std::string Suffix() const { return GetParam() ? "-managed" : "-bare"; }
-
     static void keys(const std::string& keys) {
         test::Shell("xdotool key --delay 60 " + keys);
         Settle();

@@ -1,0 +1,40 @@
+#pragma once
+
+// A window test walked twice, by its bool parameter: bare (no window manager, keys and clicks
+// reach windows as the program alone arranges) and under a real window manager, started for
+// the test on its display. X tests only.
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/window_fixture.h"
+#include "support/window_manager.h"
+
+namespace qv::test {
+
+template <typename Base = WindowFixture>
+class BareOrManaged : public Base, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        if (this->GetParam()) {
+            manager = std::make_unique<WindowManager>();
+            ASSERT_TRUE(manager->running()) << "the window manager did not start";
+        }
+    }
+    // The program's windows go before the manager: it would otherwise frame them again as
+    // they close.
+    void TearDown() override {
+        Base::TearDown();
+        manager.reset();
+    }
+
+    // Tells the screenshots of the two walks apart.
+    std::string Suffix() const { return this->GetParam() ? "-managed" : "-bare"; }
+
+    std::unique_ptr<WindowManager> manager;
+};
+
+} // namespace qv::test
