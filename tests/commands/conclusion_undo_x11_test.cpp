@@ -51,6 +51,23 @@ protected:
 
     static void roundThenUndoTwice(FileView* view, const std::string& suffix);
 
+    // cos(x) typed into the new notebook, then Taylor Series with the question's Expand
+    // clicked; `shot` names a screenshot of the question, none when empty.
+    static void taylorSeriesOfCos(FileView* view, const std::string& shot) {
+        test::FocusNotebook(view);
+        keys("c o s parenleft x parenright");
+        test::WhenShown(rid_TaylorDialog, [shot](Widget /*dialog*/) {
+            if (!shot.empty()) {
+                Screenshot(shot);
+            }
+            test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_TaylordlgItem_19)));
+        });
+        ChooseMenu(view, {"ManipulateMenu", "MacCalMenu", "MacCalTaylor"});
+        Settle();
+        ASSERT_TRUE(test::EndSteps()) << "the Taylor question did not come";
+        view->notebook->makeCurrent();
+    }
+
     static void keys(const std::string& keys) {
         Shell("xdotool key --delay 60 " + keys);
         Settle();
@@ -70,16 +87,7 @@ MathObj FirstStatement(Notebook& notebook) {
 TEST_F(ConclusionUndoX11, UndoAndRedoOfATaylorSeriesKeepItsSourceAndConclusion) {
     FileView* view = _frontFileView;
     Notebook& notebook = *view->notebook;
-    test::FocusNotebook(view);
-    keys("c o s parenleft x parenright");
-    test::WhenShown(rid_TaylorDialog, [](Widget /*dialog*/) {
-        Screenshot("conclusion-undo-1-taylor-question.png");
-        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_TaylordlgItem_19)));
-    });
-    ChooseMenu(view, {"ManipulateMenu", "MacCalMenu", "MacCalTaylor"});
-    Settle();
-    ASSERT_TRUE(test::EndSteps()) << "the Taylor question did not come";
-    notebook.makeCurrent();
+    ASSERT_NO_FATAL_FAILURE(taylorSeriesOfCos(view, "conclusion-undo-1-taylor-question.png"));
     const std::string after = test::WriteNotebookText(notebook);
     const std::string rowsAfter = test::RowsText(notebook);
     ASSERT_NE(rowsAfter.find("A cos(x)\nC "), std::string::npos) << rowsAfter;
@@ -105,21 +113,10 @@ TEST_F(ConclusionUndoX11, UndoAndRedoOfATaylorSeriesKeepItsSourceAndConclusion) 
 TEST_F(ConclusionUndoX11, UndoOfACutSourceRowGivesBackItsConclusionWhole) {
     FileView* view = _frontFileView;
     Notebook& notebook = *view->notebook;
-    test::FocusNotebook(view);
-    keys("c o s parenleft x parenright");
-    test::WhenShown(rid_TaylorDialog, [](Widget /*dialog*/) {
-        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_TaylordlgItem_19)));
-    });
-    ChooseMenu(view, {"ManipulateMenu", "MacCalMenu", "MacCalTaylor"});
-    Settle();
-    ASSERT_TRUE(test::EndSteps()) << "the Taylor question did not come";
-    notebook.makeCurrent();
+    ASSERT_NO_FATAL_FAILURE(taylorSeriesOfCos(view, ""));
     const std::string before = test::WriteNotebookText(notebook);
     ASSERT_NE(test::RowsText(notebook).find("A cos(x)\nC "), std::string::npos);
-    MathObj source = nullptr;
-    ForEachObj(notebook.root, [&source](MathObj o) {
-        source = source == nullptr && ObjType(o) == OBJ_STATEMENT ? o : source;
-    });
+    MathObj source = FirstStatement(notebook);
     ASSERT_NE(source, nullptr);
     UnselectAll();
     SelectObj(source, SEL_WHOLE);
@@ -152,11 +149,7 @@ TEST_F(ConclusionUndoX11, UndoOfAKeyFillingAPlaceholderGivesBackTheConclusionItU
     keys("1 period 5 plus 1");
     notebook.makeCurrent();
     const auto source = [&notebook] {
-        MathObj row = nullptr;
-        ForEachObj(notebook.root, [&row](MathObj o) {
-            row = row == nullptr && ObjType(o) == OBJ_STATEMENT ? o : row;
-        });
-        return row;
+        return FirstStatement(notebook);
     };
     ASSERT_NE(source(), nullptr);
     test::SelectWhole(view, StatementExpr(source()));
