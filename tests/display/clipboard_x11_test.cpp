@@ -455,6 +455,7 @@ protected:
         Peer owner({"serve", "(w)"});
         ASSERT_TRUE(owner.waitFor("owned"));
         test::ChooseMenu(view, {"EditMenu", "EditPaste"});
+        Settle();
         notebook.makeCurrent();
         test::Screenshot(shots + "-1-pasted.png");
         const std::string after = test::SavedRowsText(notebook);
@@ -468,6 +469,7 @@ protected:
         EXPECT_EQ(test::SavedRowsText(notebook), before);
         test::ChooseMenu(view, {"EditMenu", "EditUndo"});
         notebook.makeCurrent();
+        test::Screenshot(shots + "-3-redone.png");
         EXPECT_EQ(Statements(notebook), pasted);
         EXPECT_EQ(test::SavedRowsText(notebook), after);
     }
