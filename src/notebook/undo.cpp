@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -459,6 +460,77 @@ void ReplayRowInserted(UndoEntry& e) {
     e.kind = UndoKind::ROW_DELETED;
 }
 
+// Pairs each declaration inside `from` with the one at the same place inside `to`; one with no
+// declaration there pairs with null.
+void PairSwappedDecls(MathObj from, MathObj to, std::unordered_map<MathObj, MathObj>& decls) {
+    if (from == nullptr) {
+        return;
+    }
+    if (ObjType(from) == OBJ_DECLARATION) {
+        decls.emplace(from, to != nullptr && ObjType(to) == OBJ_DECLARATION ? to : nullptr);
+        return;
+    }
+    if (!IsTheoryObj(from)) {
+        return;
+    }
+    const bool sameRows = to != nullptr && IsTheoryObj(to) && SubObjCount(to) == SubObjCount(from);
+    for (int32_t i = FirstProp(from); i < SubObjCount(from); ++i) {
+        PairSwappedDecls(GetSubObj(from, i), sameRows ? GetSubObj(to, i) : nullptr, decls);
+    }
+}
+
+// A declaration swapped for its saved copy hands its variables on to the copy: a use of the
+// name elsewhere shows the name the copy declares (the one before an edit of the declared
+// name, not the edit), and none keeps leading to the row the record now owns and frees. A
+// use whose declaration has no copy becomes its name, for the rebuild to bind again.
+void FollowSwappedDecls(MathObj from, MathObj to) {
+    std::unordered_map<MathObj, MathObj> decls;
+    PairSwappedDecls(from, to, decls);
+    if (decls.empty() || _undoOwner == nullptr || _undoOwner->root == nullptr) {
+        return;
+    }
+    ForEachObj(_undoOwner->root, [&decls](MathObj o) {
+        if (ObjType(o) != OBJ_VAR) {
+            return;
+        }
+        const auto at = decls.find(*ObjPayload<MathObj>(o));
+        if (at == decls.end()) {
+            return;
+        }
+        if (at->second != nullptr) {
+            SetVarDecl(o, at->second);
+            InvalObj(o);
+        } else {
+            VarToName(o);
+        }
+    });
+}
+
+// The name a leaf spells, bound or free; empty for anything else (and for a variable whose
+// declaration is gone or has no name).
+std::string SpelledName(MathObj leaf) {
+    if (leaf == nullptr) {
+        return {};
+    }
+    if (ObjType(leaf) == OBJ_NAME) {
+        return ObjText(leaf);
+    }
+    if (ObjType(leaf) != OBJ_VAR) {
+        return {};
+    }
+    MathObj decl = *ObjPayload<MathObj>(leaf);
+    return IsObjHandleInUse(decl) && ObjType(decl) == OBJ_DECLARATION && DeclHasName(decl)
+               ? DeclName(decl)
+               : std::string();
+}
+
+// Whether a swap only binds or frees a name, as the knowledge rebuild does: that outdates no
+// conclusion drawn from the row, so neither does its replay.
+bool SameNameRebound(MathObj current, MathObj saved) {
+    const std::string spelled = SpelledName(current);
+    return !spelled.empty() && spelled == SpelledName(saved);
+}
+
 void ReplayReplaced(UndoEntry& e) {
     if (e.parent == nullptr || !PlaceExists(e, /*forInsertion=*/false)) {
         return;
@@ -471,11 +543,12 @@ void ReplayReplaced(UndoEntry& e) {
     if (current != nullptr && saved != nullptr && IsRowObj(current)) {
         FollowSwappedRow(current, saved);
     }
+    FollowSwappedDecls(current, saved);
     RevealInViews(saved, SEL_WHOLE);
     InvalObj(saved);
     MathObj changed = saved != nullptr ? saved : e.parent;
     MathObj row = RowOf(changed);
-    if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
+    if (row != nullptr && ObjType(row) != OBJ_CONCLUSION && !SameNameRebound(current, saved)) {
         NoteObjChanged(changed);
     }
     if (current != nullptr) {

@@ -27,6 +27,7 @@
 #include "display/file_view.h"
 #include "display/layout.h"
 #include "math/conclusions.h"
+#include "math/declarations.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
@@ -416,6 +417,77 @@ TEST_F(PasteRedoWindow, RedoOfAPasteGivesBackAConclusionUnderAWindowManager) {
     view = _frontFileView;
     ASSERT_NE(view, nullptr);
     pasteUndoAndRedo("clip-paste-redo-managed");
+}
+
+// Math served by another client pasted from the Edit menu at the name a declaration declares,
+// clicked: the uses of the name follow the declaration. Undo gives the declaration and every
+// use the name before the paste, Undo again the name pasted.
+class PasteOverDeclaredNameWindow : public ClipboardWindow {
+protected:
+    static MathObj Declaration(const Notebook& notebook, const std::string& name) {
+        for (int32_t i = FirstSubObjIndex(notebook.root); i < SubObjCount(notebook.root); ++i) {
+            const MathObj row = GetSubObj(notebook.root, i);
+            if (ObjType(row) == OBJ_DECLARATION && DeclName(row) == name) {
+                return row;
+            }
+        }
+        return nullptr;
+    }
+
+    void pasteUndoAndRedo(const std::string& shots) {
+        Notebook& notebook = *view->notebook;
+        // The simplifier says it changed nothing.
+        const test::AlertLog alerts;
+        keys("type --delay 40 'y=x^2'");
+        // Reading the row's knowledge declares y and x, as the questions propose.
+        test::ChooseMenu(view, {"ManipulateMenu", "ManipulateSimplify"});
+        notebook.makeCurrent();
+        const MathObj decl = Declaration(notebook, "x");
+        ASSERT_NE(decl, nullptr) << test::SavedRowsText(notebook);
+        const MathObj name = DeclaredNameOf(decl);
+        ASSERT_NE(name, nullptr);
+        test::ClickScreen(test::OnScreen(view, test::Centre(test::AbsBox(name))));
+        Settle();
+        notebook.makeCurrent();
+        ASSERT_EQ(CurrentSelList()[0].obj, name) << "the click did not select the name";
+        const std::string before = test::SavedRowsText(notebook);
+        const std::string statements = Statements(notebook);
+        Peer owner({"serve", "(w)"});
+        ASSERT_TRUE(owner.waitFor("owned"));
+        test::ChooseMenu(view, {"EditMenu", "EditPaste"});
+        Settle();
+        notebook.makeCurrent();
+        test::Screenshot(shots + "-1-pasted.png");
+        const std::string after = test::SavedRowsText(notebook);
+        const std::string pasted = Statements(notebook);
+        ASSERT_NE(pasted, statements) << after;
+
+        test::ChooseMenu(view, {"EditMenu", "EditUndo"});
+        notebook.makeCurrent();
+        test::Screenshot(shots + "-2-undone.png");
+        EXPECT_EQ(Statements(notebook), statements);
+        EXPECT_EQ(test::SavedRowsText(notebook), before);
+        test::ChooseMenu(view, {"EditMenu", "EditUndo"});
+        notebook.makeCurrent();
+        test::Screenshot(shots + "-3-redone.png");
+        EXPECT_EQ(Statements(notebook), pasted);
+        EXPECT_EQ(test::SavedRowsText(notebook), after);
+    }
+};
+
+TEST_F(PasteOverDeclaredNameWindow, UndoGivesTheUsesOfTheNameTheirNameBack) {
+    pasteUndoAndRedo("clip-paste-declared-name");
+}
+
+TEST_F(PasteOverDeclaredNameWindow, UndoGivesTheUsesTheirNameBackUnderAWindowManager) {
+    const test::WindowManager manager;
+    ASSERT_TRUE(manager.running()) << "the window manager did not start";
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    focus();
+    pasteUndoAndRedo("clip-paste-declared-name-managed");
 }
 
 } // namespace

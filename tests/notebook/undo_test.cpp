@@ -448,6 +448,31 @@ TEST_F(Undo, AConclusionDerivedAgainSinceTheCommandComesBackAsBeforeIt) {
     }
 }
 
+// A declaration renamed to the name a source row spells: the rebuild binds the name there,
+// which outdates no conclusion drawn from the row, and neither do Undo and Redo of the binding.
+TEST_F(Undo, ANameBoundByARenameLeavesTheConclusionsOfItsRowUpToDate) {
+    (void)DeclareVar("y", CLASS_VARIABLE, root());
+    MathObj decl = DeclareVar("b", CLASS_VARIABLE, root());
+    MathObj source = AddStatement("y=a+?");
+    MathObj conclusion = AddStatement("y=a+?");
+    txconc(conclusion, source);
+    RebuildKnowledgeAskingNothing(root());
+    const std::string free = DumpObj(Expr(source));
+    ASSERT_FALSE(IsOutOfDate(conclusion));
+    UndoReset();
+    UndoSave(decl, 0);
+    SetSubObj(decl, 0, NewNameObj("a"));
+    RebuildKnowledgeAskingNothing(root());
+    const std::string bound = DumpObj(Expr(source));
+    ASSERT_NE(free, bound);
+    ASSERT_FALSE(IsOutOfDate(conclusion));
+    for (const std::string* expected : {&free, &bound, &free}) {
+        DoUndo();
+        EXPECT_EQ(DumpObj(Expr(source)), *expected);
+        EXPECT_FALSE(IsOutOfDate(conclusion)) << *expected;
+    }
+}
+
 // Undo and Redo give back exactly the rows recorded: the knowledge rebuilt after each replay
 // asks no question about a name nobody declared and adds no row for it; the first command
 // that reads knowledge afterwards asks about it.
