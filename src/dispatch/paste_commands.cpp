@@ -186,6 +186,44 @@ void PasteRows(const std::string& text) {
     RebuildKnowledgeFully(root);
 }
 
+// A declaration's name slot takes a name (or a placeholder): pasted math that reads as
+// anything else, a product or a number, would leave a declaration no knowledge rebuild can
+// build. Whatever the read left there, or however it ended, the slot gets its name back
+// unless it holds one.
+class DeclaredNameKept {
+public:
+    explicit DeclaredNameKept(MathObj target) {
+        MathObj parent = target != nullptr ? ParentOf(target) : nullptr;
+        if (parent != nullptr && ObjType(parent) == OBJ_DECLARATION && IndexInParent(target) == 0) {
+            decl = parent;
+            name.reset(DupObj(target));
+        }
+    }
+    ~DeclaredNameKept() {
+        if (!kept()) {
+            UnselectAll();
+            SetSubObj(decl, 0, name.release());
+            InvalObj(decl);
+            SelectObj(Child(decl, 0), SEL_WHOLE);
+        }
+    }
+    DeclaredNameKept(const DeclaredNameKept&) = delete;
+    DeclaredNameKept& operator=(const DeclaredNameKept&) = delete;
+    DeclaredNameKept(DeclaredNameKept&&) = delete;
+    DeclaredNameKept& operator=(DeclaredNameKept&&) = delete;
+
+    // Whether the slot holds a name: always, for a paste into anything but a declared name.
+    [[nodiscard]] bool kept() const {
+        MathObj now = decl != nullptr ? Child(decl, 0) : nullptr;
+        return decl == nullptr ||
+               (now != nullptr && (ObjType(now) == OBJ_NAME || ObjType(now) == OBJ_PLACEHOLDER));
+    }
+
+private:
+    MathObj decl = nullptr;
+    OwnedObj name;
+};
+
 // Math text is typed into the selected part; with a row or nothing selected it goes into a
 // new statement after it. The typed steps record nothing one by one: the row they edit is
 // recorded whole before, and rows a record in the text adds are recorded after. The rows are
@@ -220,7 +258,13 @@ void PasteMathText(const std::string& text) {
         UnselectAll();
         SelectObj(placeholder, SEL_WHOLE);
     }
-    ReadRecordingAddedRows(root, text, before);
+    {
+        const DeclaredNameKept declared(part ? target : nullptr);
+        ReadRecordingAddedRows(root, text, before);
+        if (!declared.kept()) {
+            xThrowError(BadNameError);
+        }
+    }
     RebuildKnowledgeFully(root);
 }
 

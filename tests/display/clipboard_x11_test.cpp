@@ -420,8 +420,9 @@ TEST_F(PasteRedoWindow, RedoOfAPasteGivesBackAConclusionUnderAWindowManager) {
 }
 
 // Math served by another client pasted from the Edit menu at the name a declaration declares,
-// clicked: the uses of the name follow the declaration. Undo gives the declaration and every
-// use the name before the paste, Undo again the name pasted.
+// clicked: "(w)" reads as no name (typed there it would make x*(w)), which no declaration can
+// declare. The paste says so, and the declaration and every use keep their name; Undo then
+// changes nothing either.
 class PasteOverDeclaredNameWindow : public ClipboardWindow {
 protected:
     static MathObj Declaration(const Notebook& notebook, const std::string& name) {
@@ -434,13 +435,15 @@ protected:
         return nullptr;
     }
 
-    void pasteUndoAndRedo(const std::string& shots) {
+    void pasteNoName(const std::string& shots) {
         Notebook& notebook = *view->notebook;
-        // The simplifier says it changed nothing.
-        const test::AlertLog alerts;
         keys("type --delay 40 'y=x^2'");
-        // Reading the row's knowledge declares y and x, as the questions propose.
-        test::ChooseMenu(view, {"ManipulateMenu", "ManipulateSimplify"});
+        {
+            // The simplifier says it changed nothing.
+            const test::AlertLog simplified;
+            // Reading the row's knowledge declares y and x, as the questions propose.
+            test::ChooseMenu(view, {"ManipulateMenu", "ManipulateSimplify"});
+        }
         notebook.makeCurrent();
         const MathObj decl = Declaration(notebook, "x");
         ASSERT_NE(decl, nullptr) << test::SavedRowsText(notebook);
@@ -451,35 +454,29 @@ protected:
         notebook.makeCurrent();
         ASSERT_EQ(CurrentSelList()[0].obj, name) << "the click did not select the name";
         const std::string before = test::SavedRowsText(notebook);
-        const std::string statements = Statements(notebook);
+        const test::AlertLog alerts;
         Peer owner({"serve", "(w)"});
         ASSERT_TRUE(owner.waitFor("owned"));
         test::ChooseMenu(view, {"EditMenu", "EditPaste"});
         Settle();
         notebook.makeCurrent();
-        test::Screenshot(shots + "-1-pasted.png");
-        const std::string after = test::SavedRowsText(notebook);
-        const std::string pasted = Statements(notebook);
-        ASSERT_NE(pasted, statements) << after;
+        test::Screenshot(shots + "-1-refused.png");
+        ASSERT_EQ(alerts.entries().size(), 1U);
+        EXPECT_EQ(alerts.entries()[0].text, xErrorMessageText(BadNameError));
+        EXPECT_EQ(test::SavedRowsText(notebook), before);
+        EXPECT_EQ(DeclName(Declaration(notebook, "x")), "x");
 
         test::ChooseMenu(view, {"EditMenu", "EditUndo"});
         notebook.makeCurrent();
-        test::Screenshot(shots + "-2-undone.png");
-        EXPECT_EQ(Statements(notebook), statements);
         EXPECT_EQ(test::SavedRowsText(notebook), before);
-        test::ChooseMenu(view, {"EditMenu", "EditUndo"});
-        notebook.makeCurrent();
-        test::Screenshot(shots + "-3-redone.png");
-        EXPECT_EQ(Statements(notebook), pasted);
-        EXPECT_EQ(test::SavedRowsText(notebook), after);
     }
 };
 
-TEST_F(PasteOverDeclaredNameWindow, UndoGivesTheUsesOfTheNameTheirNameBack) {
-    pasteUndoAndRedo("clip-paste-declared-name");
+TEST_F(PasteOverDeclaredNameWindow, MathThatIsNoNameLeavesTheDeclaredNameAsItWas) {
+    pasteNoName("clip-paste-declared-name");
 }
 
-TEST_F(PasteOverDeclaredNameWindow, UndoGivesTheUsesTheirNameBackUnderAWindowManager) {
+TEST_F(PasteOverDeclaredNameWindow, MathThatIsNoNameLeavesTheNameUnderAWindowManager) {
     const test::WindowManager manager;
     ASSERT_TRUE(manager.running()) << "the window manager did not start";
     DoCommand(CMD_FILE_NEW);
@@ -487,7 +484,7 @@ TEST_F(PasteOverDeclaredNameWindow, UndoGivesTheUsesTheirNameBackUnderAWindowMan
     view = _frontFileView;
     ASSERT_NE(view, nullptr);
     focus();
-    pasteUndoAndRedo("clip-paste-declared-name-managed");
+    pasteNoName("clip-paste-declared-name-managed");
 }
 
 } // namespace

@@ -473,6 +473,39 @@ TEST_F(Undo, ANameBoundByARenameLeavesTheConclusionsOfItsRowUpToDate) {
     }
 }
 
+// A declaration row saved whole and renamed: Undo puts the saved copy in its place, and every
+// use of the name follows the declaration now in the tree, on Undo and on Redo alike, never
+// the row the record took out (which it frees).
+TEST_F(Undo, TheUsesOfADeclarationSwappedByUndoFollowTheRowInTheTree) {
+    MathObj decl = DeclareVar("x", CLASS_VARIABLE, root());
+    (void)DeclareVar("y", CLASS_VARIABLE, root());
+    MathObj source = AddStatement("y=x^2");
+    RebuildKnowledgeAskingNothing(root());
+    const int32_t at = IndexInParent(decl);
+    const auto useOfX = [source] {
+        MathObj found = nullptr;
+        ForEachObj(source, [&found](MathObj o) {
+            found = found == nullptr && ObjType(o) == OBJ_VAR && DeclName(getvardef(o)) != "y"
+                        ? o
+                        : found;
+        });
+        return found;
+    };
+    ASSERT_NE(useOfX(), nullptr);
+    UndoReset();
+    UndoSave(root(), at);
+    SetSubObj(decl, 0, NewNameObj("w"));
+    for (const char* expected : {"x", "w", "x"}) {
+        DoUndo();
+        MathObj inTree = GetSubObj(root(), at);
+        ASSERT_EQ(ObjType(inTree), OBJ_DECLARATION);
+        EXPECT_EQ(DeclName(inTree), expected);
+        MathObj use = useOfX();
+        ASSERT_NE(use, nullptr) << expected;
+        EXPECT_EQ(getvardef(use), inTree) << expected;
+    }
+}
+
 // Undo and Redo give back exactly the rows recorded: the knowledge rebuilt after each replay
 // asks no question about a name nobody declared and adds no row for it; the first command
 // that reads knowledge afterwards asks about it.
