@@ -46,6 +46,10 @@ void UndoSaveOutdated(MathObj conclusion) {
     seam<DocumentUndo>().saveOutdated(conclusion);
 }
 
+bool UndoHoldsReplayedState() {
+    return seam<DocumentUndo>().holdsReplayedState();
+}
+
 void UndoRefreshSaved(MathObj obj) {
     seam<DocumentUndo>().refreshSaved(obj);
 }

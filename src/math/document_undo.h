@@ -40,6 +40,7 @@ public:
     virtual void saveBindings(std::span<const NameBinding> bindings) = 0;
     virtual void rowTakenAway(MathObj row) = 0;
     virtual void saveOutdated(MathObj conclusion) = 0;
+    [[nodiscard]] virtual bool holdsReplayedState() = 0;
 };
 
 template <>
@@ -85,6 +86,12 @@ void UndoRowTakenAway(MathObj row);
 // gives it back as it was, not outdated by the change it takes back. Nothing outside such a
 // record (a recomputation, Undo's own replay).
 void UndoSaveOutdated(MathObj conclusion);
+// True while Undo replays its record or rebuilds the knowledge after it, and from then on until
+// a command starts a record of its own: the notebook stands as the record says, and a row the
+// engine brought into force or took out of it meanwhile (a guessed value, a row that no longer
+// defines anything) is a change no Undo could take back. The first command that reads
+// knowledge makes such a change, recorded as its own.
+[[nodiscard]] bool UndoHoldsReplayedState();
 // Widens every replacement entry in obj to obj's own place, for a caller about to replace or
 // restructure obj.
 void UndoRefreshSaved(MathObj obj);

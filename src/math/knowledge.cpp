@@ -325,8 +325,12 @@ void SetStrictness(KnowledgeRecord& r, char letter) {
 }
 
 // A row that no longer defines anything leaves force with the command whose rebuild found it
-// so: Undo puts it back in force with the rest of the command.
+// so: Undo puts it back in force with the rest of the command. After an Undo it stays as the
+// record left it, in force and recording nothing.
 void TakeOutOfForce(MathObj row) {
+    if (UndoHoldsReplayedState()) {
+        return;
+    }
     UndoSaveInForce(row, SetInForce(row, false));
 }
 
@@ -1557,7 +1561,7 @@ bool GuessRowIntoForce(MathObj row, MathObj var, std::string_view letters) {
 } // namespace
 
 bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters) {
-    if (!seam<EngineSettings>().guessWorkingStatements()) {
+    if (!seam<EngineSettings>().guessWorkingStatements() || UndoHoldsReplayedState()) {
         return false;
     }
     // The latest statement of the nearest theory wins; in an enclosing theory only the rows

@@ -135,7 +135,8 @@ int32_t SetStatementWorking(MathObj row, bool on, bool reRecord);
 // SetStatementWorking as a step of a command: the change of the flag is recorded for Undo.
 int32_t SetStatementWorkingForUndo(MathObj row, bool on, bool reRecord);
 void ToggleWorkingStatements(bool on);
-// Brings into force the latest statement that gives var a slot of one of the letters.
+// Brings into force the latest statement that gives var a slot of one of the letters; none
+// while Undo holds the state it replayed (UndoHoldsReplayedState).
 bool LookupKnowledge(MathObj theory, MathObj var, std::string_view letters);
 
 // --- Rebuilding ----------------------------------------------------------------------------

@@ -52,6 +52,7 @@ public:
     void refreshSaved(MathObj obj) override { DocUndoRefreshSaved(obj); }
     void rowTakenAway(MathObj row) override { DocUndoRowTakenAway(row); }
     void saveOutdated(MathObj conclusion) override { DocUndoSaveOutdated(conclusion); }
+    bool holdsReplayedState() override { return DocUndoHoldsReplayedState(); }
 };
 
 class NotebookState final : public DocumentState {

@@ -1037,6 +1037,12 @@ bool DocUndoMayTakeBindings() {
     return Recording() && undoStarted && !rebuildingAfterReplay && !_undoRedo;
 }
 
+bool DocUndoHoldsReplayedState() {
+    // A view drawn halfway through the replay reads the knowledge too.
+    return replaying || rebuildingAfterReplay ||
+           (replayed && _undoOwner != nullptr && _undoOwner == CurrentNotebook());
+}
+
 void DocUndoSaveBindings(std::span<const NameBinding> bindings) {
     for (const NameBinding& binding : bindings) {
         DocUndoSaveBinding(binding.name, binding.decl);

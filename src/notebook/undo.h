@@ -89,6 +89,7 @@ void DocUndoSaveRederived(MathObj conclusion);
 void DocUndoSaveBinding(MathObj name, MathObj decl);
 void DocUndoRefreshSaved(MathObj obj);
 [[nodiscard]] bool DocUndoMayTakeBindings();
+[[nodiscard]] bool DocUndoHoldsReplayedState();
 void DocUndoSaveBindings(std::span<const NameBinding> bindings);
 // The Undo command.
 void DoUndo();

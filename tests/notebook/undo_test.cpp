@@ -535,6 +535,36 @@ TEST_F(Undo, TheRebuildAfterAReplayAsksNothingAndTheNextReadingOfKnowledgeAsks) 
     EXPECT_EQ(rows(), (std::vector<std::string>{"V", "(i 2)", "(v a)"}));
 }
 
+// A command read x and guessed x = 5 into force; Undo took it out again. A graph drawn after
+// the Undo reads x once more: the notebook stays as Undo gave it back, x without a value, until
+// the next command reads x and brings the row into force as a change of its own.
+TEST_F(Undo, AReadingAfterAnUndoBringsNoRowIntoForceTillTheNextCommand) {
+    notebook->settings.guessWorkingStatements = 1;
+    (void)DeclareVar("x", CLASS_VARIABLE, root());
+    MathObj row = AddStatement("x=5");
+    RebuildKnowledge(root());
+    const auto read = [row] {
+        ClearCurrentTheory();
+        return GetVarDefinition(GetSubObj(Expr(row), 0), /*mayLookUp=*/true, false) != nullptr;
+    };
+    UndoReset();
+    ASSERT_TRUE(read());
+    ASSERT_TRUE(IsInForce(row));
+    DoUndo();
+    EXPECT_FALSE(IsInForce(row));
+    EXPECT_FALSE(read());
+    EXPECT_FALSE(IsInForce(row));
+    DoUndo();
+    EXPECT_TRUE(IsInForce(row));
+    DoUndo();
+    EXPECT_FALSE(IsInForce(row));
+    UndoReset();
+    EXPECT_TRUE(read());
+    EXPECT_TRUE(IsInForce(row));
+    DoUndo();
+    EXPECT_FALSE(IsInForce(row));
+}
+
 // The declaration of a function still applied, cut, then Undo and Undo again: the redo leaves
 // the function undeclared, and neither its rebuild nor the next idle binding turns the
 // application into a product; the next reading of knowledge asks about the name, and

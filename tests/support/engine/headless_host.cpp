@@ -239,6 +239,7 @@ public:
     void saveBindings(std::span<const NameBinding> /*bindings*/) override {}
     void rowTakenAway(MathObj /*row*/) override {}
     void saveOutdated(MathObj /*conclusion*/) override {}
+    bool holdsReplayedState() override { return false; }
 };
 
 class NoDocument final : public DocumentState {
