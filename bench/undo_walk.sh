@@ -4,7 +4,7 @@
 # its own. Too long for the tests, which walk one seed. Builds the test configuration if
 # needed, then prints each seed's result and each failing seed's first fault (its whole output
 # kept in build-test/test-output/undo-walk) and the count; fails when any seed fails.
-# QV_UNDO_WALK_EVERY_ITEM and QV_UNDO_WALK_STEPS are passed on. The X server takes the first
+# QV_UNDO_WALK_STEPS is passed on. The X server takes the first
 # free display number from QV_WALK_DISPLAY (170 when unset).
 set -euo pipefail
 cd "$(dirname "$0")/.."

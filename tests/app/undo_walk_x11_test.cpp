@@ -8,7 +8,6 @@
 //
 //     QV_UNDO_WALK_SEED, QV_UNDO_WALK_SEEDS  the first seed and how many (CI: one,
 //     UNDO_WALK_CI_SEED) QV_UNDO_WALK_STEPS                     commands per walk (200)
-//     QV_UNDO_WALK_EVERY_ITEM=1              also the items whose Undo is not yet whole
 
 #include <cstdlib>
 #include <random>
@@ -63,7 +62,7 @@ constexpr const char* WALK_NOTEBOOK = "~v356 200\n"
                                       "0 ~A(v=(3,1,2))~p0\n"
                                       "0 ~e\n";
 
-// The items the walk chooses from: edits, manipulations, lists, tables and graphs.
+// The items the walk chooses from: edits, inserts, manipulations, lists, tables and graphs.
 constexpr const char* WALK_ITEMS[] = {
     "EditCut",
     "EditCopy",
@@ -85,16 +84,16 @@ constexpr const char* WALK_ITEMS[] = {
     "ConclusionsDeContingent",
     "Graph2DLinear",
     "Graph2DAxes",
+    "EditClear",
+    "IInteg__i2",
+    "IInteg__i4",
+    "IHighOps__i4",
+    "ManipulateIsolate",
+    "MacAlgCompSq",
     "MacArithMARound",
     "Graph2DScatter",
     "Graph2DContour2D",
     "MacListSortList",
-};
-
-// Items whose Undo does not yet give back the text before them; the walk takes them too when
-// QV_UNDO_WALK_EVERY_ITEM is set.
-constexpr const char* ITEMS_NOT_YET_UNDONE[] = {
-    "EditClear", "IInteg__i2", "IInteg__i4", "IHighOps__i4", "ManipulateIsolate", "MacAlgCompSq",
 };
 
 constexpr const char* WALK_KEYS[] = {"3", "7", "plus", "BackSpace", "Tab", "Return"};
@@ -278,9 +277,6 @@ TEST_F(UndoWalk, UndoGivesBackTheTextBeforeEachCommandAndRedoTheTextAfterIt) {
         static_cast<uint32_t>(test::EnvNumber("QV_UNDO_WALK_SEED", UNDO_WALK_CI_SEED));
     const auto seeds = static_cast<uint32_t>(test::EnvNumber("QV_UNDO_WALK_SEEDS", 1));
     const auto steps = static_cast<int32_t>(test::EnvNumber("QV_UNDO_WALK_STEPS", 200));
-    if (test::EnvNumber("QV_UNDO_WALK_EVERY_ITEM", 0) != 0) {
-        items.insert(items.end(), std::begin(ITEMS_NOT_YET_UNDONE), std::end(ITEMS_NOT_YET_UNDONE));
-    }
     for (uint32_t seed = first; seed < first + seeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::string fault = walk(seed, steps);
