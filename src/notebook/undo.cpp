@@ -281,6 +281,11 @@ void Record(const UndoEntry& entry) {
 
 // An entry whose place no longer exists (its parent changed under it) is passed over.
 bool PlaceExists(const UndoEntry& e, bool forInsertion) {
+    // A parent freed since is no place: acting on it would write into a freed object.
+    if (!IsObjHandleInUse(e.parent)) {
+        QV_CHECK(false, "DoUndo parent");
+        return false;
+    }
     const int32_t count = SubObjCount(e.parent);
     const bool exists = e.index >= 0 && (forInsertion ? e.index <= count : e.index < count);
     QV_CHECK(exists, "DoUndo place");
@@ -795,6 +800,32 @@ void UndoOutdated() {
     joinedRecordOutdated = stepsJoined > 0;
 }
 
+namespace {
+
+// Whether an entry recorded before saved an expression that `obj` lies in, as it was before
+// the command: replayed either way it gives back all of it, so an entry for a place inside
+// adds nothing. Such an entry would also outlive its parent when the expression is later
+// replaced whole, and Undo would act on a freed object. Rows are left out: their places move
+// as rows go in and out.
+bool InsideASavedExpression(MathObj obj) {
+    for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind != UndoKind::REPLACED || e.parent == nullptr || !IsObjHandleInUse(e.parent) ||
+            IsTheoryObj(e.parent) || e.index < 0 || e.index >= SubObjCount(e.parent)) {
+            continue;
+        }
+        const MathObj placed = GetSubObj(e.parent, e.index);
+        for (MathObj a = obj; a != nullptr; a = ParentOf(a)) {
+            if (a == placed) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void DocUndoSave(MathObj parent, int32_t index) {
     if (!Recording()) {
         return;
@@ -805,6 +836,9 @@ void DocUndoSave(MathObj parent, int32_t index) {
     }
     if (parent == nullptr || index < 0 || index >= SubObjCount(parent)) {
         QV_CHECK(false, "UndoSave place");
+        return;
+    }
+    if (InsideASavedExpression(parent)) {
         return;
     }
     try {

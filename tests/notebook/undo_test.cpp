@@ -506,6 +506,25 @@ TEST_F(Undo, TheUsesOfADeclarationSwappedByUndoFollowTheRowInTheTree) {
     }
 }
 
+// A command saves a row's expression, then a part inside it, and then replaces the expression
+// whole, which frees the part's parent. The first entry gives back all of it: Undo gives back
+// the row as before and Redo as after, and no entry acts on the freed part.
+TEST_F(Undo, APlaceInsideAnExpressionSavedBeforeIsGivenBackWithIt) {
+    MathObj row = AddStatement("y=a+b");
+    const std::string before = DumpObj(Expr(row));
+    UndoReset();
+    UndoSave(row, 0);
+    MathObj relation = Expr(row);
+    UndoSave(relation, 0);
+    SetSubObj(relation, 0, NewNameObj("z"));
+    SetSubObj(row, 0, test::ReadExpr("w=1"));
+    const std::string after = DumpObj(Expr(row));
+    for (const std::string* expected : {&before, &after, &before}) {
+        DoUndo();
+        EXPECT_EQ(DumpObj(Expr(row)), *expected);
+    }
+}
+
 // Undo and Redo give back exactly the rows recorded: the knowledge rebuilt after each replay
 // asks no question about a name nobody declared and adds no row for it; the first command
 // that reads knowledge afterwards asks about it.
