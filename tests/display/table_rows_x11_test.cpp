@@ -329,9 +329,12 @@ void MakeTableOfAVariable(const test::TempFolder& folder, const std::string& sho
     ClickScreen(OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
                                       (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
     ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DLinear"});
-    // A click below the rows: with nothing selected, the table is of the graph's curve.
+    // A click below the rows: with nothing selected, the table is of the graph's curve. The
+    // graph is drawn first, so that the click meets the window as it stands.
+    Settle();
     GetObjBox(GetSubObj(notebook.root, SubObjCount(notebook.root) - 1));
     ClickScreen(OnScreen(view, {_dispMetrics[M_ABS_LEFT] + 40, _dispMetrics[M_ABS_BOTTOM] + 40}));
+    Settle();
     ASSERT_EQ(CurrentSelList()[0].obj, nullptr);
     test::MakeTableWhenAsked("2", "11", shots + "-0-new-table-dialog.png");
     ChooseMenu(view, {"ManipulateMenu", "TabularFuncMenu", "TabularFuncGenTable"});
