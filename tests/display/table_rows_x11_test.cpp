@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "support/window_manager.h"
+#include "support/window_stacking.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
@@ -329,11 +331,13 @@ void MakeTableOfAVariable(const test::TempFolder& folder, const std::string& sho
     ClickScreen(OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
                                       (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2}));
     ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DLinear"});
-    // A click below the rows: with nothing selected, the table is of the graph's curve. The
-    // graph is drawn first, so that the click meets the window as it stands.
+    // A click at the bottom of the window, below the rows and the graph: with nothing
+    // selected, the table is of the graph's curve. The graph is drawn first, so that the click
+    // meets the window as it stands.
     Settle();
-    GetObjBox(GetSubObj(notebook.root, SubObjCount(notebook.root) - 1));
-    ClickScreen(OnScreen(view, {_dispMetrics[M_ABS_LEFT] + 40, _dispMetrics[M_ABS_BOTTOM] + 40}));
+    const std::optional<oPoint> below = test::UncoveredPoint(view, {}, test::Scan::FROM_BOTTOM);
+    ASSERT_TRUE(below.has_value()) << "the notebook shows nowhere to click";
+    ClickScreen(*below);
     Settle();
     ASSERT_EQ(CurrentSelList()[0].obj, nullptr);
     test::MakeTableWhenAsked("2", "11", shots + "-0-new-table-dialog.png");
