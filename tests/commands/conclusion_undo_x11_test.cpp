@@ -51,6 +51,16 @@ protected:
 
     static void roundThenUndoTwice(FileView* view, const std::string& suffix);
 
+    // A window on a notebook saved as `text`, its notebook current.
+    FileView* openText(const char* file, const char* text) {
+        FileView* view = test::OpenNotebookText(folder, file, text);
+        if (view != nullptr) {
+            view->notebook->makeCurrent();
+        }
+        return view;
+    }
+    const test::TempFolder folder{"qv-conclusion-undo"};
+
     // cos(x) typed into the new notebook, then Taylor Series with the question's Expand
     // clicked; `shot` names a screenshot of the question, none when empty.
     static void taylorSeriesOfCos(FileView* view, const std::string& shot) {
@@ -325,11 +335,9 @@ constexpr const char* GRAPH_WITH_A_CONCLUSION =
     "5 5 -1 4 5 -1 ~e\n";
 
 TEST_F(ConclusionUndoX11, UndoOfAWholeGraphKeepsItsConclusionsOnTheRowsBesideThem) {
-    const test::TempFolder folder{"qv-conclusion-undo"};
-    FileView* view = test::OpenNotebookText(folder, "graph.pld", GRAPH_WITH_A_CONCLUSION);
+    FileView* view = openText("graph.pld", GRAPH_WITH_A_CONCLUSION);
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
-    notebook.makeCurrent();
     MathObj domain = nullptr;
     ForEachObj(notebook.root, [&domain](MathObj o) {
         const MathObj parent = ParentOf(o);
@@ -378,8 +386,7 @@ TEST_F(ConclusionUndoX11, CommandsOnAnAppliedFunctionSaySoAndAddNoRow) {
         {"MacListMenu", "MacListUnionList", ListNeedsMatrixError},
         {"MacArithMenu", "MacArithMARound", UsedFuncAsVarError},
     };
-    const test::TempFolder folder{"qv-conclusion-undo"};
-    FileView* view = test::OpenNotebookText(folder, "applied.pld", AN_APPLIED_FUNCTION);
+    FileView* view = openText("applied.pld", AN_APPLIED_FUNCTION);
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
     for (const RefusedCommand& command : commands) {
@@ -415,11 +422,9 @@ constexpr const char* A_ROW_WITH_A_PLACEHOLDER = "~v356 200\n"
                                                  "0 ~e\n";
 
 TEST_F(ConclusionUndoX11, UndoOfAClearGivesBackTheConclusionUpToDate) {
-    const test::TempFolder folder{"qv-conclusion-undo"};
-    FileView* view = test::OpenNotebookText(folder, "incomplete.pld", A_ROW_WITH_A_PLACEHOLDER);
+    FileView* view = openText("incomplete.pld", A_ROW_WITH_A_PLACEHOLDER);
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
-    notebook.makeCurrent();
     MathObj source = FirstStatement(notebook);
     ASSERT_NE(source, nullptr);
     test::SelectWhole(view, source);

@@ -81,6 +81,11 @@ class ClipboardWindow : public test::WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
+        newNotebookInFront();
+    }
+    // A new notebook window, the one the test works in, with the keyboard focus: also once a
+    // window manager runs, which frames the windows made after it.
+    void newNotebookInFront() {
         DoCommand(CMD_FILE_NEW);
         Settle();
         view = _frontFileView;
@@ -412,10 +417,7 @@ TEST_F(PasteRedoWindow, RedoOfAPasteGivesBackAConclusionWithTheRowItIsDrawnFrom)
 TEST_F(PasteRedoWindow, RedoOfAPasteGivesBackAConclusionUnderAWindowManager) {
     const test::WindowManager manager;
     ASSERT_TRUE(manager.running()) << "the window manager did not start";
-    DoCommand(CMD_FILE_NEW);
-    Settle();
-    view = _frontFileView;
-    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(newNotebookInFront());
     pasteUndoAndRedo("clip-paste-redo-managed");
 }
 
@@ -479,11 +481,7 @@ TEST_F(PasteOverDeclaredNameWindow, MathThatIsNoNameLeavesTheDeclaredNameAsItWas
 TEST_F(PasteOverDeclaredNameWindow, MathThatIsNoNameLeavesTheNameUnderAWindowManager) {
     const test::WindowManager manager;
     ASSERT_TRUE(manager.running()) << "the window manager did not start";
-    DoCommand(CMD_FILE_NEW);
-    Settle();
-    view = _frontFileView;
-    ASSERT_NE(view, nullptr);
-    focus();
+    ASSERT_NO_FATAL_FAILURE(newNotebookInFront());
     pasteNoName("clip-paste-declared-name-managed");
 }
 
