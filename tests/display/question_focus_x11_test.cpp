@@ -42,6 +42,7 @@ namespace {
 
 using test::ChooseMenu;
 using test::ItemWidget;
+using test::NewNotebookAt;
 using test::RecordedQuestionRuns;
 using test::RowsText;
 using test::Screenshot;
@@ -56,20 +57,6 @@ protected:
     void TearDown() override {
         (void)test::EndSteps();
         BareOrManaged::TearDown();
-    }
-
-    // A new notebook window at (x, y) of the screen.
-    FileView* NewNotebookAt(int x, int y) {
-        DoCommand(CMD_FILE_NEW);
-        Settle();
-        FileView* view = _frontFileView;
-        if (view != nullptr) {
-            test::MoveWindow(view, x, y);
-            // The user clicks into the new window (without a manager nothing else focuses it).
-            test::FocusNotebook(view);
-            Settle();
-        }
-        return view;
     }
 
     // A click into the view's window where nothing covers it, as the user brings it forward.

@@ -157,13 +157,8 @@ protected:
     }
 
     static FileView* NewNotebookAt(int x, int y, const std::string& typed = "") {
-        DoCommand(CMD_FILE_NEW);
-        Settle();
-        FileView* view = _frontFileView;
+        FileView* view = test::NewNotebookAt(x, y);
         if (view != nullptr) {
-            test::MoveWindow(view, x, y);
-            test::FocusNotebook(view);
-            Settle();
             if (!typed.empty()) {
                 Shell("xdotool type --delay 30 '" + typed + "'");
                 Shell("xdotool key Return");

@@ -37,6 +37,7 @@ namespace {
 
 using test::ChooseMenu;
 using test::ItemWidget;
+using test::NewNotebookAt;
 using test::RecordedQuestionRuns;
 using test::RowsText;
 using test::Screenshot;
@@ -60,19 +61,6 @@ protected:
     void TearDown() override {
         (void)test::EndSteps();
         test::WindowFixture::TearDown();
-    }
-
-    static FileView* NewNotebookAt(int x, int y) {
-        DoCommand(CMD_FILE_NEW);
-        Settle();
-        FileView* view = _frontFileView;
-        if (view != nullptr) {
-            test::MoveWindow(view, x, y);
-            // The user clicks into the new window (without a manager nothing else focuses it).
-            test::FocusNotebook(view);
-            Settle();
-        }
-        return view;
     }
 
     // Runs Insert > Integral > Indefinite in the asking notebook; `whileAsked` runs while its

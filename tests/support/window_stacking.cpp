@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "dispatch/dispatch.h"
+#include "dispatch/file_commands.h"
+#include "display/file_view.h"
 #include "support/app_display.h"
+#include "support/pointer_actions.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
@@ -170,6 +174,18 @@ void MoveWindow(FileView* view, int x, int y) {
     XtVaSetValues(ShellOf(view), XtNx, static_cast<Position>(x), XtNy, static_cast<Position>(y),
                   nullptr);
     Settle();
+}
+
+FileView* NewNotebookAt(int x, int y) {
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    if (view != nullptr) {
+        MoveWindow(view, x, y);
+        FocusNotebook(view);
+        Settle();
+    }
+    return view;
 }
 
 } // namespace qv::test

@@ -36,5 +36,8 @@ enum class Scan { FROM_TOP, FROM_BOTTOM };
 [[nodiscard]] bool InSight(FileView* view);
 // Moves the view's window to (x, y) of the screen, as the user drags it there.
 void MoveWindow(FileView* view, int x, int y);
+// File > New, its window moved to (x, y) and clicked into, as the user does (without a
+// manager nothing else focuses it); null when no window came.
+FileView* NewNotebookAt(int x, int y);
 
 } // namespace qv::test
