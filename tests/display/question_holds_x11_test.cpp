@@ -88,16 +88,7 @@ private:
 // does (the window manager sends it; without one the test does).
 void CloseThroughManager(FileView* view) {
     Widget shell = test::ShellOf(view);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = XtWindow(shell);
-    event.xclient.message_type = XInternAtom(xgGraph.xoDisplay, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] =
-        static_cast<long>(XInternAtom(xgGraph.xoDisplay, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(xgGraph.xoDisplay, XtWindow(shell), False, NoEventMask, &event);
-    XFlush(xgGraph.xoDisplay);
+    test::SendManagerClose(shell);
 }
 
 // Answers each Save Changes question shown with the buttons named, in turn, then Cancel; counts

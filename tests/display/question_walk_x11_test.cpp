@@ -353,15 +353,7 @@ private:
     bool closeThroughManager(Book& b) {
         note("close notebook " + std::to_string(indexOf(&b)) + " through the window manager");
         Widget shell = test::ShellOf(b.view);
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = XtWindow(shell);
-        event.xclient.message_type = XInternAtom(XtDisplay(shell), "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] =
-            static_cast<long>(XInternAtom(XtDisplay(shell), "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(XtDisplay(shell), XtWindow(shell), False, NoEventMask, &event);
+        test::SendManagerClose(shell);
         test::pumpEvents(200);
         const bool ended = !test::Showing(question);
         if (!ended) {

@@ -39,5 +39,8 @@ void MoveWindow(FileView* view, int x, int y);
 // File > New, its window moved to (x, y) and clicked into, as the user does (without a
 // manager nothing else focuses it); null when no window came.
 FileView* NewNotebookAt(int x, int y);
+// Sends the window manager's close to a shell, as the manager does for a click on its frame's
+// close button (with no manager running, the test stands in for it).
+void SendManagerClose(_WidgetRec* shell);
 
 } // namespace qv::test

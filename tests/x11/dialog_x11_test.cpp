@@ -48,6 +48,7 @@
 #include "support/default_notebook.h"
 #include "support/expr_text.h"
 #include "support/test_paths.h"
+#include "support/window_stacking.h"
 #include "x11/alert_dialogs.h"
 #include "x11/app_context.h"
 #include "x11/app_dialogs.h"
@@ -429,15 +430,7 @@ TEST_F(ModalDialogs, TheRuleQuestionShowsItsPageAndAnswersTheItemClicked) {
 TEST_F(ModalDialogs, WindowManagerCloseGivesZero) {
     actions().push_back([] {
         Widget shell = XtParent(xoCurrentDialog);
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = XtWindow(shell);
-        event.xclient.message_type = XInternAtom(xgGraph.xoDisplay, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] =
-            static_cast<long>(XInternAtom(xgGraph.xoDisplay, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(xgGraph.xoDisplay, XtWindow(shell), False, NoEventMask, &event);
+        test::SendManagerClose(shell);
     });
     WebSurfErrorRecord record;
     std::strcpy(record.url, "http://example.org/x");
@@ -661,15 +654,7 @@ namespace {
 // Sends the window manager's close to the running dialog.
 void CloseFromOutside() {
     Widget shell = XtParent(xoCurrentDialog);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = XtWindow(shell);
-    event.xclient.message_type = XInternAtom(xgGraph.xoDisplay, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] =
-        static_cast<long>(XInternAtom(xgGraph.xoDisplay, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(xgGraph.xoDisplay, XtWindow(shell), False, NoEventMask, &event);
+    test::SendManagerClose(shell);
 }
 
 // The declaration questions show the name, label each built-in meaning, open with the class
