@@ -435,6 +435,9 @@ void TableOfAVariableSavedAndOpenedAgain(const test::TempFolder& folder, const s
     Settle();
     FileView* other = _frontFileView;
     ASSERT_NE(other, view);
+    // A window manager may place the new window over the first one's menu bar: it is moved
+    // aside, as the user would drag it.
+    test::MoveWindow(other, 660, 560);
     ChooseMenu(view, {"FileMenu", "FileCloseNotebook"});
     Settle();
     ASSERT_EQ(_fileViewList, other);
