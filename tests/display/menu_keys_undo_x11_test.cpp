@@ -118,9 +118,7 @@ TEST_P(MenuStepsUndoX11, UndoTakesBackEveryStepOfCompleteTheSquare) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, MenuStepsUndoX11, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& managed) {
-                             return managed.param ? std::string("Openbox") : std::string("Bare");
-                         });
+                         qv::test::BareOrManagedName);
 
 } // namespace
 } // namespace qv

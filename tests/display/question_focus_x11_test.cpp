@@ -200,9 +200,7 @@ TEST_P(QuestionFocusX11, TheSaveChangesQuestionAfterAClosedWindowTakesReturn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, QuestionFocusX11, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& managed) {
-                             return managed.param ? std::string("Openbox") : std::string("Bare");
-                         });
+                         qv::test::BareOrManagedName);
 
 } // namespace
 } // namespace qv

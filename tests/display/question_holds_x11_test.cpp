@@ -474,9 +474,7 @@ TEST_P(QuestionHoldsX11, DuringSaveChangesTheOtherNotebookIsLeftAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, QuestionHoldsX11, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& managed) {
-                             return managed.param ? std::string("Openbox") : std::string("Bare");
-                         });
+                         qv::test::BareOrManagedName);
 
 } // namespace
 } // namespace qv

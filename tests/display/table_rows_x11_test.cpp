@@ -33,6 +33,7 @@
 #include "numeric/value_table.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
+#include "support/bare_or_managed.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/notebook_files.h"
@@ -42,7 +43,6 @@
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
-#include "support/window_manager.h"
 #include "support/window_stacking.h"
 #include "x11/dialog.h"
 #include "x11/file_names.h"
@@ -384,16 +384,6 @@ void TableOfAVariableUndoneAndRedone(const test::TempFolder& folder, const std::
     EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
 }
 
-TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableOnRedo) {
-    TableOfAVariableUndoneAndRedone(folder, "table-of-y");
-}
-
-TEST_F(TableRowsX11, ATableOfAVariableComesBackHeadedByItsVariableUnderAWindowManager) {
-    const test::WindowManager manager;
-    ASSERT_TRUE(manager.running()) << "the window manager did not start";
-    TableOfAVariableUndoneAndRedone(folder, "table-of-y-managed");
-}
-
 // The running file dialog: its shell is fileselection_popup.
 Widget FileDialog() {
     return XtNameToWidget(xDialogParentShell(), "*fileselection");
@@ -455,15 +445,19 @@ void TableOfAVariableSavedAndOpenedAgain(const test::TempFolder& folder, const s
     EXPECT_TRUE(alerts.entries().empty()) << alerts.entries()[0].text;
 }
 
-TEST_F(TableRowsX11, ATableOfAVariableOpensAgainHeadedByItsVariable) {
-    TableOfAVariableSavedAndOpenedAgain(folder, "table-of-y-saved");
+// The table of a variable, made bare and under a window manager.
+class TableOfAVariableX11 : public test::BareOrManaged<TableRowsX11> {};
+
+TEST_P(TableOfAVariableX11, ComesBackHeadedByItsVariableOnRedo) {
+    TableOfAVariableUndoneAndRedone(folder, "table-of-y" + Suffix());
 }
 
-TEST_F(TableRowsX11, ATableOfAVariableOpensAgainHeadedByItsVariableUnderAWindowManager) {
-    const test::WindowManager manager;
-    ASSERT_TRUE(manager.running()) << "the window manager did not start";
-    TableOfAVariableSavedAndOpenedAgain(folder, "table-of-y-saved-managed");
+TEST_P(TableOfAVariableX11, OpensAgainHeadedByItsVariable) {
+    TableOfAVariableSavedAndOpenedAgain(folder, "table-of-y-saved" + Suffix());
 }
+
+INSTANTIATE_TEST_SUITE_P(Managers, TableOfAVariableX11, ::testing::Values(false, true),
+                         qv::test::BareOrManagedName);
 
 // g tabulated at 0...5, its header open, and a row that reads it.
 constexpr const char* TABLE_OF_G = "~v356 200\n"

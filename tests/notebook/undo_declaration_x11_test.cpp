@@ -96,9 +96,7 @@ TEST_P(UndoDeclarationX11, RedoOfACutDeclarationInUseAsksNothingAndDeclaresNothi
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, UndoDeclarationX11, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& managed) {
-                             return managed.param ? std::string("Openbox") : std::string("Bare");
-                         });
+                         qv::test::BareOrManagedName);
 
 } // namespace
 } // namespace qv

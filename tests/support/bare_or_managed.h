@@ -37,4 +37,9 @@ protected:
     std::unique_ptr<WindowManager> manager;
 };
 
+// Names the two walks of a suite instantiated over false and true: Bare, then Openbox.
+inline std::string BareOrManagedName(const ::testing::TestParamInfo<bool>& managed) {
+    return managed.param ? "Openbox" : "Bare";
+}
+
 } // namespace qv::test
