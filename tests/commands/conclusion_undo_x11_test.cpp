@@ -86,11 +86,7 @@ protected:
 
 // The first statement row of the notebook.
 MathObj FirstStatement(Notebook& notebook) {
-    MathObj found = nullptr;
-    ForEachObj(notebook.root, [&found](MathObj o) {
-        found = found == nullptr && ObjType(o) == OBJ_STATEMENT ? o : found;
-    });
-    return found;
+    return test::FirstObjOfType(notebook.root, OBJ_STATEMENT);
 }
 
 // cos(x) typed, Taylor Series with the question's Expand clicked, then Ctrl+Z twice.
@@ -213,10 +209,7 @@ TEST_F(ConclusionUndoX11, UndoOfAnEditOfTheSourceLeavesItsConclusionAsItWas) {
     test::FocusNotebook(view);
     keys("x asciicircum 2 Right plus 2 asterisk x plus 1 equal question");
     notebook.makeCurrent();
-    MathObj source = nullptr;
-    ForEachObj(notebook.root, [&source](MathObj o) {
-        source = source == nullptr && ObjType(o) == OBJ_STATEMENT ? o : source;
-    });
+    MathObj source = FirstStatement(notebook);
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(ObjType(StatementExpr(source)), OBJ_EQUAL) << test::RowsText(notebook);
     UnselectAll();
@@ -224,18 +217,14 @@ TEST_F(ConclusionUndoX11, UndoOfAnEditOfTheSourceLeavesItsConclusionAsItWas) {
     ChooseMenu(view, {"ManipulateMenu", "ManipulateFactor"});
     Settle();
     notebook.makeCurrent();
-    MathObj conclusion = nullptr;
-    ForEachObj(notebook.root, [&conclusion](MathObj o) {
-        conclusion = conclusion == nullptr && ObjType(o) == OBJ_CONCLUSION ? o : conclusion;
-    });
+    MathObj conclusion = test::FirstObjOfType(notebook.root, OBJ_CONCLUSION);
     ASSERT_NE(conclusion, nullptr) << test::RowsText(notebook);
     ASSERT_FALSE(IsOutOfDate(conclusion));
     const std::string before = test::WriteNotebookText(notebook);
     Screenshot("conclusion-undo-source-edit-1-factored.png");
 
-    MathObj two = nullptr;
-    ForEachObj(StatementExpr(source), [&two](MathObj o) {
-        two = two == nullptr && ObjType(o) == OBJ_INT && IntObjValue(o) == 2 ? o : two;
+    MathObj two = test::FirstObjWhere(StatementExpr(source), [](MathObj o) {
+        return ObjType(o) == OBJ_INT && IntObjValue(o) == 2;
     });
     ASSERT_NE(two, nullptr);
     UnselectAll();
@@ -338,13 +327,9 @@ TEST_F(ConclusionUndoX11, UndoOfAWholeGraphKeepsItsConclusionsOnTheRowsBesideThe
     FileView* view = openText("graph.pld", GRAPH_WITH_A_CONCLUSION);
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
-    MathObj domain = nullptr;
-    ForEachObj(notebook.root, [&domain](MathObj o) {
-        const MathObj parent = ParentOf(o);
-        domain = domain == nullptr && parent != nullptr && ObjType(parent) == OBJ_GRAPH_2D &&
-                         ObjType(o) == OBJ_RANGE
-                     ? o
-                     : domain;
+    const MathObj domain = test::FirstObjWhere(notebook.root, [](MathObj o) {
+        return ObjType(o) == OBJ_RANGE && ParentOf(o) != nullptr &&
+               ObjType(ParentOf(o)) == OBJ_GRAPH_2D;
     });
     ASSERT_NE(domain, nullptr);
     test::SelectWhole(view, domain);
@@ -392,12 +377,8 @@ TEST_F(ConclusionUndoX11, CommandsOnAnAppliedFunctionSaySoAndAddNoRow) {
     for (const RefusedCommand& command : commands) {
         SCOPED_TRACE(command.item);
         notebook.makeCurrent();
-        MathObj function = nullptr;
-        ForEachObj(notebook.root, [&function](MathObj o) {
-            const MathObj parent = ParentOf(o);
-            function = function == nullptr && parent != nullptr && ObjType(parent) == OBJ_APPLY
-                           ? o
-                           : function;
+        const MathObj function = test::FirstObjWhere(notebook.root, [](MathObj o) {
+            return ParentOf(o) != nullptr && ObjType(ParentOf(o)) == OBJ_APPLY;
         });
         ASSERT_NE(function, nullptr);
         test::SelectWhole(view, function);
@@ -432,9 +413,7 @@ TEST_F(ConclusionUndoX11, UndoOfAClearGivesBackTheConclusionUpToDate) {
     Settle();
     notebook.makeCurrent();
     ASSERT_NE(test::RowsText(notebook).find("\nC "), std::string::npos) << test::RowsText(notebook);
-    MathObj x = nullptr;
-    ForEachObj(StatementExpr(source),
-               [&x](MathObj o) { x = x == nullptr && ObjType(o) == OBJ_VAR ? o : x; });
+    const MathObj x = test::FirstObjOfType(StatementExpr(source), OBJ_VAR);
     ASSERT_NE(x, nullptr);
     test::SelectWhole(view, x);
     const std::string before = test::WriteNotebookText(notebook);

@@ -54,12 +54,15 @@ std::string SavedRowsText(Notebook& notebook) {
     return text;
 }
 
-MathObj FirstObjOfType(MathObj root, char type) {
+MathObj FirstObjWhere(MathObj root, const std::function<bool(MathObj)>& wanted) {
     MathObj found = nullptr;
-    ForEachObj(root, [&found, type](MathObj o) {
-        found = found == nullptr && ObjType(o) == type ? o : found;
-    });
+    ForEachObj(root,
+               [&found, &wanted](MathObj o) { found = found == nullptr && wanted(o) ? o : found; });
     return found;
+}
+
+MathObj FirstObjOfType(MathObj root, char type) {
+    return FirstObjWhere(root, [type](MathObj o) { return ObjType(o) == type; });
 }
 
 std::string DescribeRows(MathObj theory) {

@@ -3,6 +3,7 @@
 // Notebook files for reader and writer tests: fixture texts, reading a text into a new
 // notebook without a window, writing a notebook to text, and a short description of rows.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@ namespace qv::test {
 // The saved text of the rows: without the window line, which records where the view was
 // scrolled, and the settings, whose counters of names proposed Undo leaves alone.
 [[nodiscard]] std::string SavedRowsText(Notebook& notebook);
+// The first object of the tree of `root`, walked in order, that `wanted` takes, or null.
+[[nodiscard]] MathObj FirstObjWhere(MathObj root, const std::function<bool(MathObj)>& wanted);
 // The first object of `type` in the tree of `root`, walked in order, or null.
 [[nodiscard]] MathObj FirstObjOfType(MathObj root, char type);
 // One line per row: indent, type, flags and the expression of statements (S-expression).
