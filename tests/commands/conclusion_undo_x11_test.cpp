@@ -17,6 +17,7 @@
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
