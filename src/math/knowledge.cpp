@@ -1465,6 +1465,7 @@ int32_t RecordTableInTheory(MathObj row) {
 } // namespace
 
 int32_t SetStatementWorking(MathObj row, bool on, bool reRecord) {
+    const bool wasInForce = IsInForce(row);
     int32_t code = reRecord ? BadDefTypeError : 0;
     if (IsStatementObj(row)) {
         (void)SetInForce(row, on);
@@ -1478,7 +1479,13 @@ int32_t SetStatementWorking(MathObj row, bool on, bool reRecord) {
     }
     if (on && code != 0) {
         (void)ReportErrorObj(code, row);
-        (void)SetInForce(row, false);
+        // A row that was out of force is back as it was, which changes nothing derived from
+        // it; only one that leaves force outdates what was derived from its definition.
+        if (wasInForce) {
+            (void)SetInForce(row, false);
+        } else {
+            (void)SetInForceFlag(row, false);
+        }
     }
     _knPending = true;
     return code;

@@ -17,6 +17,7 @@
 #include "math/graph_work.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/order.h"
 #include "math/rederive.h"
 #include "math/selection_hidden.h"
 #include "math/statement.h"
@@ -536,6 +537,29 @@ bool SameNameRebound(MathObj current, MathObj saved) {
     return !spelled.empty() && spelled == SpelledName(saved);
 }
 
+// The number a leaf stands for, its typed text read as the number it spells; null for a
+// leaf that is no number.
+OwnedObj ReadNumber(MathObj leaf) {
+    const char type = leaf != nullptr ? ObjType(leaf) : OBJ_PLACEHOLDER;
+    if (type != OBJ_INT && type != OBJ_REAL && type != OBJ_NUM_TEXT) {
+        return {};
+    }
+    OwnedObj number = OwnCopy(leaf);
+    if (type == OBJ_NUM_TEXT) {
+        (void)ConvertNumText(number.get());
+    }
+    return number;
+}
+
+// Whether a swap only turns a number into the text typed of it or back: a key on a number
+// does so before it edits the text, and a key that edits nothing more (a function key, Tab)
+// changes no value, so neither does its replay.
+bool SameNumberRetyped(MathObj current, MathObj saved) {
+    const OwnedObj a = ReadNumber(current);
+    const OwnedObj b = ReadNumber(saved);
+    return a != nullptr && b != nullptr && IdenticalObjs(a.get(), b.get());
+}
+
 void ReplayReplaced(UndoEntry& e) {
     if (e.parent == nullptr || !PlaceExists(e, /*forInsertion=*/false)) {
         return;
@@ -553,7 +577,8 @@ void ReplayReplaced(UndoEntry& e) {
     InvalObj(saved);
     MathObj changed = saved != nullptr ? saved : e.parent;
     MathObj row = RowOf(changed);
-    if (row != nullptr && ObjType(row) != OBJ_CONCLUSION && !SameNameRebound(current, saved)) {
+    if (row != nullptr && ObjType(row) != OBJ_CONCLUSION && !SameNameRebound(current, saved) &&
+        !SameNumberRetyped(current, saved)) {
         NoteObjChanged(changed);
     }
     if (current != nullptr) {

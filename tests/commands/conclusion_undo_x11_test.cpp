@@ -3,6 +3,7 @@
 // included, the second the notebook as the command left it, conclusion, arrow and label
 // included. Keys and menus go through xdotool; screenshots go to test-output/.
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -16,10 +17,12 @@
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
+#include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/alert_log.h"
+#include "support/bare_or_managed.h"
 #include "support/dialog_steps.h"
 #include "support/new_notebook_fixture.h"
 #include "support/notebook_files.h"
@@ -435,6 +438,115 @@ TEST_F(ConclusionUndoX11, UndoOfAClearGivesBackTheConclusionUpToDate) {
     }
     notebook.changed = false;
 }
+
+// The graph notebook above with a last row, after the graph (the rows the dependencies name
+// keep their places), a relation that defines nothing (no name alone on a side): a placeholder
+// keeps the conclusion Factor draws from its left side from being derived again, so that only
+// Undo and Redo can give back its mark.
+std::string ARelationAfterAGraph() {
+    std::string text = GRAPH_WITH_A_CONCLUSION;
+    // The graph's rows end where the relation begins.
+    text.insert(text.find("~c1\n"), "~t~p0\n0 ~A(x^2+2*x+1=x^2+2*?+1)~p0\n0 ");
+    return text;
+}
+
+// A command that changes nothing the conclusion reads, from the menus: Round on the 2 of
+// 2*x (the number turned into its typed text as a key on it begins, then a row of its own),
+// and Axes on the relation, added to the graph above it (the relation, brought into force,
+// defines nothing and goes out of force again, as it was).
+struct CommandLeavingTheSource {
+    const char* name;
+    std::initializer_list<const char*> menu;
+    bool onTheTwo; // else on the source row
+};
+
+// The parameter: whether a window manager runs on the test's display.
+class ConclusionMarkUndoX11 : public test::BareOrManaged<ConclusionUndoX11> {
+protected:
+    // The notebook's last statement row: the relation, before a command adds rows.
+    static MathObj Relation(const Notebook& notebook) {
+        MathObj found = nullptr;
+        for (int32_t i = FirstProp(notebook.root); i < SubObjCount(notebook.root); ++i) {
+            MathObj row = GetSubObj(notebook.root, i);
+            found = ObjType(row) == OBJ_STATEMENT ? row : found;
+        }
+        return found;
+    }
+
+    // The 2 of 2*x in `row`.
+    static MathObj TheTwo(MathObj row) {
+        MathObj two = nullptr;
+        ForEachObj(StatementExpr(row), [&two](MathObj o) {
+            two = two == nullptr && ObjType(o) == OBJ_INT && IntObjValue(o) == 2 &&
+                          ObjType(ParentOf(o)) == OBJ_PRODUCT
+                      ? o
+                      : two;
+        });
+        return two;
+    }
+
+    // The notebook opened, the relation's left side factored from the Manipulate menu; the
+    // conclusion drawn, up to date.
+    MathObj factoredRelation(FileView* view) {
+        Notebook& notebook = *view->notebook;
+        MathObj relation = Relation(notebook);
+        if (relation == nullptr) {
+            return nullptr;
+        }
+        test::SelectWhole(view, GetSubObj(StatementExpr(relation), 0));
+        ChooseMenu(view, {"ManipulateMenu", "ManipulateFactor"});
+        Settle();
+        notebook.makeCurrent();
+        relation = Relation(notebook);
+        MathObj conclusion = GetSubObj(notebook.root, IndexInParent(relation) + 1);
+        return ObjType(conclusion) == OBJ_CONCLUSION && !IsOutOfDate(conclusion) ? conclusion
+                                                                                 : nullptr;
+    }
+};
+
+TEST_P(ConclusionMarkUndoX11, UndoAndRedoOfACommandThatLeavesTheSourceKeepTheConclusionUpToDate) {
+    const CommandLeavingTheSource commands[] = {
+        {"round", {"ManipulateMenu", "MacArithMenu", "MacArithMARound"}, true},
+        {"axes", {"GraphMenu", "Graph2DMenu", "Graph2DAxes"}, false},
+    };
+    for (const CommandLeavingTheSource& command : commands) {
+        SCOPED_TRACE(command.name);
+        FileView* view = openText((std::string(command.name) + Suffix() + ".pld").c_str(),
+                                  ARelationAfterAGraph().c_str());
+        ASSERT_NE(view, nullptr);
+        Notebook& notebook = *view->notebook;
+        MathObj conclusion = factoredRelation(view);
+        ASSERT_NE(conclusion, nullptr) << test::RowsText(notebook);
+        MathObj relation = Relation(notebook);
+        ASSERT_NE(TheTwo(relation), nullptr);
+        test::SelectWhole(view, command.onTheTwo ? TheTwo(relation) : relation);
+        const std::string before = test::WriteNotebookText(notebook);
+        const test::AlertLog alerts;
+        ChooseMenu(view, command.menu);
+        Settle();
+        notebook.makeCurrent();
+        const std::string after = test::WriteNotebookText(notebook);
+        ASSERT_NE(after, before) << "the command changed nothing";
+        EXPECT_FALSE(IsOutOfDate(conclusion)) << "the command outdated the conclusion";
+
+        for (const std::string* expected : {&before, &after}) {
+            test::FocusNotebook(view);
+            keys("ctrl+z");
+            notebook.makeCurrent();
+            EXPECT_EQ(test::WriteNotebookText(notebook), *expected);
+            if (expected == &before) {
+                Screenshot("conclusion-undo-14-" + std::string(command.name) + "-undone" +
+                           Suffix() + ".png");
+            }
+        }
+        notebook.changed = false;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ConclusionMarkUndoX11, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& managed) {
+                             return managed.param ? std::string("Openbox") : std::string("Bare");
+                         });
 
 } // namespace
 } // namespace qv

@@ -85,6 +85,26 @@ TEST_F(Conclusions, ADefinitionTakenOutOfForceMarksItsDependents) {
     EXPECT_EQ(Queued(c), 1);
 }
 
+// A command that plots a row brings it into force; a row that defines nothing (no name stands
+// alone on a side) is reported and goes out of force. One that was out of force before is as
+// it was, which changes nothing read: what was derived from it stays up to date (Undo of the
+// command would have nothing to give its mark back from). One that was in force leaves it,
+// and what was derived from it is out of date.
+TEST_F(Conclusions, ARowThatCannotComeIntoForceOutdatesItsDependentsOnlyWhenItLeavesForce) {
+    SetReComputeOptions(false);
+    for (const bool wasInForce : {false, true}) {
+        SCOPED_TRACE(wasInForce ? "was in force" : "was out of force");
+        Clear();
+        MathObj a = AddStatement("x^2+2*x+1=x^2+2*?+1");
+        MathObj c = Derive(a, {1});
+        (void)SetInForceFlag(a, wasInForce);
+        ASSERT_FALSE(IsOutOfDate(c));
+        EXPECT_NE(SetStatementWorking(a, true, true), 0);
+        EXPECT_FALSE(IsInForce(a));
+        EXPECT_EQ(IsOutOfDate(c), wasInForce);
+    }
+}
+
 TEST_F(Conclusions, ContingenciesAreAddedOnceAndToTheCascadeTarget) {
     MathObj a = AddStatement("y=2+3");
     MathObj b = AddStatement("x=1");

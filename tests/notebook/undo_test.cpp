@@ -421,6 +421,35 @@ TEST_F(Undo, UndoGivesBackTheOutOfDateMarkOfTheConclusionsTheCommandMarked) {
     }
 }
 
+// A key on a number of a source row turns it into its typed text first, recorded so that Undo
+// gives the number back, and a key that edits nothing more (a function key, Tab) ends the
+// command there: no value changed, so nothing outdated the conclusion drawn from the row, and
+// neither Undo nor Redo of the retyping may. Also when the text was read as its number again
+// before Undo. A number typed over still outdates it (the test above).
+TEST_F(Undo, ANumberRetypedAsItsTextLeavesTheConclusionsOfItsRowUpToDate) {
+    for (const bool readBack : {false, true}) {
+        SCOPED_TRACE(readBack ? "read back" : "as typed text");
+        MathObj source = AddStatement("y=2*x+?");
+        MathObj conclusion = AddStatement("y=2*x+?");
+        txconc(conclusion, source);
+        MathObj product = GetSubObj(GetSubObj(Expr(source), 1), 0);
+        ASSERT_EQ(ObjType(GetSubObj(product, 0)), OBJ_INT);
+        const std::string sum = DumpObj(GetSubObj(Expr(source), 1));
+        UndoReset();
+        UndoSave(product, 0);
+        IntToNumText(GetSubObj(product, 0));
+        if (readBack) {
+            (void)ConvertNumText(GetSubObj(product, 0));
+        }
+        ASSERT_FALSE(IsOutOfDate(conclusion));
+        for (int32_t replay = 0; replay < 3; ++replay) {
+            DoUndo();
+            EXPECT_FALSE(IsOutOfDate(conclusion)) << "replay " << replay;
+            EXPECT_EQ(DumpObj(GetSubObj(Expr(source), 1)), sum);
+        }
+    }
+}
+
 // A conclusion derived again after the command, outside the record: Undo gives back the
 // conclusion as it was before the command, up to date with the source given back, and Redo
 // the one derived again.
