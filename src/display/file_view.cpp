@@ -19,6 +19,7 @@
 #include "display/prefs_menus.h"
 #include "display/right_click.h"
 #include "display/selection_hilite.h"
+#include "editor/highlight.h"
 #include "framework/file_lock.h"
 #include "framework/owned.h"
 #include "framework/undo_on_throw.h"
@@ -167,6 +168,14 @@ FileView::FileView(Notebook* shown, const char* title, const oZone* bounds) {
 FileView::~FileView() {
     if (_frontFileView == this) {
         _frontFileView = nullptr;
+    }
+    // Drawing left pointing here would go to freed memory: a selection shown later with no
+    // window current, or the next edit of a comment.
+    if (_curPort == this) {
+        _curPort = nullptr;
+    }
+    if (_editorPane == this) {
+        _editorPane = nullptr;
     }
     UnlistEverywhere(this);
     for (FileView** link = &_fileViewList; *link != nullptr; link = &(*link)->nextFileView) {

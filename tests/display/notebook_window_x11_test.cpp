@@ -33,6 +33,7 @@
 #include "dispatch/modules.h"
 #include "dispatch/open_document.h"
 #include "display/disp_metrics.h"
+#include "display/draw.h"
 #include "display/file_view.h"
 #include "display/invalidate.h"
 #include "display/layout.h"
@@ -48,6 +49,7 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "math/types.h"
+#include "math/view_services.h"
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
@@ -905,6 +907,29 @@ TEST_F(NotebookWindowX11, AClickBelowTheLastRowAtTheBottomEdgeStartsANewRow) {
     ASSERT_NE(typed, last);
     EXPECT_EQ(test::WriteExpr(StatementExpr(typed)), "7");
     EXPECT_EQ(test::WriteExpr(StatementExpr(last)), "x+59");
+}
+
+// File > Close of the notebook last drawn in, then the selection of a notebook with no
+// window shown (as a command shows it, a graph made for printing among them): nothing draws
+// in the closed window's port, which went with it.
+TEST_F(NotebookWindowX11, AClosedNotebookLeavesNoPortToDrawIn) {
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* view = _frontFileView;
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(_curPort, view) << "the new notebook was not drawn";
+    test::ChooseMenu(view, {"FileMenu", "FileCloseNotebook"});
+    Settle();
+    ASSERT_EQ(_fileViewList, nullptr);
+
+    auto unseen = std::make_unique<Notebook>();
+    unseen->makeCurrent();
+    const MathObj statement = NewStatementObj(test::ReadExpr("2+3"));
+    AppendRow(statement, unseen->root);
+    SelectObj(StatementExpr(statement), SEL_WHOLE);
+    ShowSelection(true);
+    EXPECT_EQ(_curPort, nullptr);
+    UnselectAll();
 }
 
 } // namespace
