@@ -58,6 +58,9 @@ public:
     RebuildingAfterReplay& operator=(RebuildingAfterReplay&&) = delete;
 };
 
+// Set while a knowledge pass's binding is being recorded.
+bool savingBinding = false;
+
 // Set while Undo replays the record: the cascades of the rows it puts back outdate no
 // conclusion the record must keep.
 bool replaying = false;
@@ -553,7 +556,8 @@ void ReplayReplaced(UndoEntry& e) {
     InvalObj(saved);
     MathObj changed = saved != nullptr ? saved : e.parent;
     MathObj row = RowOf(changed);
-    if (row != nullptr && ObjType(row) != OBJ_CONCLUSION && !SameNameRebound(current, saved)) {
+    if (row != nullptr && ObjType(row) != OBJ_CONCLUSION && !e.binding &&
+        !SameNameRebound(current, saved)) {
         NoteObjChanged(changed);
     }
     if (current != nullptr) {
@@ -802,12 +806,12 @@ void UndoOutdated() {
 
 namespace {
 
-// Whether an entry recorded before saved an expression that `obj` lies in, as it was before
-// the command: replayed either way it gives back all of it, so an entry for a place inside
-// adds nothing. Such an entry would also outlive its parent when the expression is later
-// replaced whole, and Undo would act on a freed object. Rows are left out: their places move
-// as rows go in and out.
-bool InsideASavedExpression(MathObj obj) {
+// The entry recorded before that saved an expression `obj` lies in, as it was before the
+// command, or null: replayed either way it gives back all of it, so an entry for a place
+// inside adds nothing. Such an entry would also outlive its parent when the expression is
+// later replaced whole, and Undo would act on a freed object. Rows are left out: their places
+// move as rows go in and out.
+UndoEntry* SavedExpressionAround(MathObj obj) {
     for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
         const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
         if (e.kind != UndoKind::REPLACED || e.parent == nullptr || !IsObjHandleInUse(e.parent) ||
@@ -817,11 +821,11 @@ bool InsideASavedExpression(MathObj obj) {
         const MathObj placed = GetSubObj(e.parent, e.index);
         for (MathObj a = obj; a != nullptr; a = ParentOf(a)) {
             if (a == placed) {
-                return true;
+                return &_undoEntries[static_cast<size_t>(i)];
             }
         }
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -838,7 +842,10 @@ void DocUndoSave(MathObj parent, int32_t index) {
         QV_CHECK(false, "UndoSave place");
         return;
     }
-    if (InsideASavedExpression(parent)) {
+    if (UndoEntry* around = SavedExpressionAround(parent); around != nullptr) {
+        // The expression saved around the place now goes back over more than a pass's
+        // bindings.
+        around->binding = around->binding && savingBinding;
         return;
     }
     try {
@@ -849,7 +856,9 @@ void DocUndoSave(MathObj parent, int32_t index) {
             if (copy != nullptr) {
                 FollowIntoCopy(child, copy);
             }
-            Record(UndoEntry{UndoKind::REPLACED, parent, index, copy});
+            UndoEntry entry{UndoKind::REPLACED, parent, index, copy};
+            entry.binding = savingBinding;
+            Record(entry);
         }
     } catch (const QvError& e) {
         // The user stopped the command: it stops here, before the change this entry was
@@ -1059,6 +1068,7 @@ void DocUndoSaveBinding(MathObj name, MathObj decl) {
     // A declaration that arrives after many copies of its name binds them all: past half the
     // record, a row's bindings are taken back together, by restoring the row as it was
     // before them, so that they never crowd the command's own changes out of the record.
+    const ScopedValue<bool> binding(savingBinding, true);
     MathObj row = RowOf(name);
     if (_undoCount >= UNDO_CAPACITY / 2 && row != nullptr && ParentOf(row) != nullptr) {
         UndoSave(ParentOf(row), IndexInParent(row));
