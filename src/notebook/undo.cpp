@@ -406,6 +406,30 @@ void TakeOwnership(const char* otherOwnerCheck) {
     _undoOwner = CurrentNotebook();
 }
 
+// What the replay last put back, shown once the notebook stands as the record says: revealed
+// halfway through, a view would lay out and draw the rows as they stood then, and go on
+// showing them so once the replay has put the rest back.
+MathObj revealed = nullptr;
+
+void RevealAfterReplay(MathObj obj) {
+    revealed = obj;
+}
+
+void RevealReplayed() {
+    MathObj shown = std::exchange(revealed, nullptr);
+    MathObj root = _undoOwner != nullptr ? _undoOwner->root : nullptr;
+    if (root == nullptr || shown == nullptr || !IsObjHandleInUse(shown)) {
+        return;
+    }
+    // A later entry or the rebuild after the replay may have taken it out of the tree again.
+    for (MathObj o = shown; o != root; o = ParentOf(o)) {
+        if (o == nullptr) {
+            return;
+        }
+    }
+    RevealInViews(shown, SEL_WHOLE);
+}
+
 void ReplayRowDeleted(UndoEntry& e) {
     if (!PlaceExists(e, /*forInsertion=*/true)) {
         return;
@@ -422,7 +446,7 @@ void ReplayRowDeleted(UndoEntry& e) {
     if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
         NoteObjChanged(row);
     }
-    RevealInViews(row, SEL_WHOLE);
+    RevealAfterReplay(row);
     e.kind = UndoKind::ROW_INSERTED;
     e.row = row;
 }
@@ -552,7 +576,7 @@ void ReplayReplaced(UndoEntry& e) {
         FollowSwappedRow(current, saved);
     }
     FollowSwappedDecls(current, saved);
-    RevealInViews(saved, SEL_WHOLE);
+    RevealAfterReplay(saved);
     InvalObj(saved);
     MathObj changed = saved != nullptr ? saved : e.parent;
     MathObj row = RowOf(changed);
@@ -654,7 +678,7 @@ void ReplayRowsDeleted(UndoEntry& e) {
         }
     }
     DisposeObj(held);
-    RevealInViews(GetSubObj(e.parent, e.index), SEL_WHOLE);
+    RevealAfterReplay(GetSubObj(e.parent, e.index));
     e.kind = UndoKind::ROWS_INSERTED;
 }
 
@@ -1193,6 +1217,7 @@ void DoUndo() {
     // The conclusions put back stand as saved once the knowledge is built again too: binding
     // the names of a source put back would outdate them once more. Also when the rebuild fails.
     const RestoredConclusionsSettled settled(kept);
+    revealed = nullptr;
     {
         const ScopedValue<bool> inReplay(replaying, true);
         // Each step is its own inverse: replaying in the opposite order undoes a replay.
@@ -1211,6 +1236,7 @@ void DoUndo() {
     _undoRedo = !_undoRedo;
     replayed = true;
     RebuildOutsideTheRecord();
+    RevealReplayed();
 }
 
 void UndoForgetNotebook(const Notebook* notebook) {

@@ -13,12 +13,14 @@
 #include "math/conclusions.h"
 #include "math/store.h"
 #include "math/type_chars.h"
+#include "math/view_services.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "support/bare_or_managed.h"
 #include "support/notebook_files.h"
 #include "support/obj_box.h"
 #include "support/pointer_actions.h"
+#include "support/read_pixels.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
 #include "support/window_manager.h"
@@ -48,7 +50,17 @@ protected:
         Settle();
     }
 
-    // Ctrl+Z twice in the view: `before` back, then `after`, each as the saved rows.
+    // How many pixels of the view a plain redraw changes: none, unless a row still shows what
+    // it held when it was drawn before the Undo had put everything back.
+    static int32_t StalePixels(FileView* view) {
+        const test::ReadPixels shown = test::ReadViewPixels(view, view->bounds);
+        InvalNotebook(view->notebook, NotebookStale::DRAWING);
+        Settle();
+        return test::DifferingPixels(shown, test::ReadViewPixels(view, view->bounds));
+    }
+
+    // Ctrl+Z twice in the view: `before` back, shown as it stands, then `after`, each as the
+    // saved rows.
     static void undoTwice(FileView* view, const std::string& before, const std::string& after,
                           const std::string& shots) {
         Notebook& notebook = *view->notebook;
@@ -57,6 +69,7 @@ protected:
         notebook.makeCurrent();
         Screenshot(shots + "-undone.png");
         EXPECT_EQ(test::SavedRowsText(notebook), before);
+        EXPECT_EQ(StalePixels(view), 0) << "the view does not show the rows given back";
         keys("ctrl+z");
         notebook.makeCurrent();
         Screenshot(shots + "-redone.png");
