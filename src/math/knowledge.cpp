@@ -984,6 +984,14 @@ void BuildApplication(MathObj app) {
     if (_deferDeclQuestions && ObjType(function) == OBJ_NAME) {
         return;
     }
+    // While the notebook stands as Undo gave it back, the application stays as it is (the
+    // hole a cut function name left, ?(2)): in the knowledge rebuilt after the replay, in a
+    // view drawn halfway through it, and until a command records again. Taken apart, it would
+    // be a change no Undo could take back, and Undo again would not give back what the
+    // command left.
+    if (UndoHoldsReplayedState()) {
+        return;
+    }
     FlushBindings();
     UndoRefreshSaved(app);
     MathObj parent = ParentOf(app);

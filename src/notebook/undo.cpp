@@ -59,6 +59,9 @@ public:
     RebuildingAfterReplay& operator=(RebuildingAfterReplay&&) = delete;
 };
 
+// Set while a knowledge pass's binding is being recorded.
+bool savingBinding = false;
+
 // Set while Undo replays the record: the cascades of the rows it puts back outdate no
 // conclusion the record must keep.
 bool replaying = false;
@@ -404,6 +407,30 @@ void TakeOwnership(const char* otherOwnerCheck) {
     _undoOwner = CurrentNotebook();
 }
 
+// What the replay last put back, shown once the notebook stands as the record says: revealed
+// halfway through, a view would lay out and draw the rows as they stood then, and go on
+// showing them so once the replay has put the rest back.
+MathObj revealed = nullptr;
+
+void RevealAfterReplay(MathObj obj) {
+    revealed = obj;
+}
+
+void RevealReplayed() {
+    MathObj shown = std::exchange(revealed, nullptr);
+    MathObj root = _undoOwner != nullptr ? _undoOwner->root : nullptr;
+    if (root == nullptr || shown == nullptr || !IsObjHandleInUse(shown)) {
+        return;
+    }
+    // A later entry or the rebuild after the replay may have taken it out of the tree again.
+    for (MathObj o = shown; o != root; o = ParentOf(o)) {
+        if (o == nullptr) {
+            return;
+        }
+    }
+    RevealInViews(shown, SEL_WHOLE);
+}
+
 void ReplayRowDeleted(UndoEntry& e) {
     if (!PlaceExists(e, /*forInsertion=*/true)) {
         return;
@@ -420,7 +447,7 @@ void ReplayRowDeleted(UndoEntry& e) {
     if (row != nullptr && ObjType(row) != OBJ_CONCLUSION) {
         NoteObjChanged(row);
     }
-    RevealInViews(row, SEL_WHOLE);
+    RevealAfterReplay(row);
     e.kind = UndoKind::ROW_INSERTED;
     e.row = row;
 }
@@ -573,12 +600,12 @@ void ReplayReplaced(UndoEntry& e) {
         FollowSwappedRow(current, saved);
     }
     FollowSwappedDecls(current, saved);
-    RevealInViews(saved, SEL_WHOLE);
+    RevealAfterReplay(saved);
     InvalObj(saved);
     MathObj changed = saved != nullptr ? saved : e.parent;
     MathObj row = RowOf(changed);
-    if (row != nullptr && ObjType(row) != OBJ_CONCLUSION && !SameNameRebound(current, saved) &&
-        !SameNumberRetyped(current, saved)) {
+    if (row != nullptr && ObjType(row) != OBJ_CONCLUSION && !e.binding &&
+        !SameNameRebound(current, saved) && !SameNumberRetyped(current, saved)) {
         NoteObjChanged(changed);
     }
     if (current != nullptr) {
@@ -675,7 +702,7 @@ void ReplayRowsDeleted(UndoEntry& e) {
         }
     }
     DisposeObj(held);
-    RevealInViews(GetSubObj(e.parent, e.index), SEL_WHOLE);
+    RevealAfterReplay(GetSubObj(e.parent, e.index));
     e.kind = UndoKind::ROWS_INSERTED;
 }
 
@@ -827,12 +854,12 @@ void UndoOutdated() {
 
 namespace {
 
-// Whether an entry recorded before saved an expression that `obj` lies in, as it was before
-// the command: replayed either way it gives back all of it, so an entry for a place inside
-// adds nothing. Such an entry would also outlive its parent when the expression is later
-// replaced whole, and Undo would act on a freed object. Rows are left out: their places move
-// as rows go in and out.
-bool InsideASavedExpression(MathObj obj) {
+// The entry recorded before that saved an expression `obj` lies in, as it was before the
+// command, or null: replayed either way it gives back all of it, so an entry for a place
+// inside adds nothing. Such an entry would also outlive its parent when the expression is
+// later replaced whole, and Undo would act on a freed object. Rows are left out: their places
+// move as rows go in and out.
+UndoEntry* SavedExpressionAround(MathObj obj) {
     for (int32_t i = 0; i < _undoCount && i < UNDO_CAPACITY; ++i) {
         const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
         if (e.kind != UndoKind::REPLACED || e.parent == nullptr || !IsObjHandleInUse(e.parent) ||
@@ -842,11 +869,11 @@ bool InsideASavedExpression(MathObj obj) {
         const MathObj placed = GetSubObj(e.parent, e.index);
         for (MathObj a = obj; a != nullptr; a = ParentOf(a)) {
             if (a == placed) {
-                return true;
+                return &_undoEntries[static_cast<size_t>(i)];
             }
         }
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -863,7 +890,10 @@ void DocUndoSave(MathObj parent, int32_t index) {
         QV_CHECK(false, "UndoSave place");
         return;
     }
-    if (InsideASavedExpression(parent)) {
+    if (UndoEntry* around = SavedExpressionAround(parent); around != nullptr) {
+        // The expression saved around the place now goes back over more than a pass's
+        // bindings.
+        around->binding = around->binding && savingBinding;
         return;
     }
     try {
@@ -874,7 +904,9 @@ void DocUndoSave(MathObj parent, int32_t index) {
             if (copy != nullptr) {
                 FollowIntoCopy(child, copy);
             }
-            Record(UndoEntry{UndoKind::REPLACED, parent, index, copy});
+            UndoEntry entry{UndoKind::REPLACED, parent, index, copy};
+            entry.binding = savingBinding;
+            Record(entry);
         }
     } catch (const QvError& e) {
         // The user stopped the command: it stops here, before the change this entry was
@@ -1084,6 +1116,7 @@ void DocUndoSaveBinding(MathObj name, MathObj decl) {
     // A declaration that arrives after many copies of its name binds them all: past half the
     // record, a row's bindings are taken back together, by restoring the row as it was
     // before them, so that they never crowd the command's own changes out of the record.
+    const ScopedValue<bool> binding(savingBinding, true);
     MathObj row = RowOf(name);
     if (_undoCount >= UNDO_CAPACITY / 2 && row != nullptr && ParentOf(row) != nullptr) {
         UndoSave(ParentOf(row), IndexInParent(row));
@@ -1208,6 +1241,7 @@ void DoUndo() {
     // The conclusions put back stand as saved once the knowledge is built again too: binding
     // the names of a source put back would outdate them once more. Also when the rebuild fails.
     const RestoredConclusionsSettled settled(kept);
+    revealed = nullptr;
     {
         const ScopedValue<bool> inReplay(replaying, true);
         // Each step is its own inverse: replaying in the opposite order undoes a replay.
@@ -1226,6 +1260,7 @@ void DoUndo() {
     _undoRedo = !_undoRedo;
     replayed = true;
     RebuildOutsideTheRecord();
+    RevealReplayed();
 }
 
 void UndoForgetNotebook(const Notebook* notebook) {

@@ -49,6 +49,10 @@ struct UndoEntry {
     // For an IN_FORCE_CHANGED entry, whether the row is in force once the entry is replayed
     // next.
     bool inForce = false;
+    // For a REPLACED entry, whether it only takes back what a knowledge pass did (a name bound,
+    // an application taken apart): replayed either way, it changes nothing a conclusion was
+    // derived from.
+    bool binding = false;
 };
 
 extern Notebook* _undoOwner;

@@ -260,8 +260,9 @@ protected:
             settle();
             if (const std::string redone = test::SavedRowsText(*view->notebook); redone != after) {
                 return "command " + std::to_string(i) + " (" + what +
-                       "), Undo again: not the text after it\n--- expected\n" + after +
-                       "--- got\n" + redone + "--- commands\n" + done + "--- record\n" + record;
+                       "), Undo again: not the text after it\n--- before\n" + before +
+                       "--- expected\n" + after + "--- got\n" + redone + "--- commands\n" + done +
+                       "--- record\n" + record;
             }
         }
         return {};

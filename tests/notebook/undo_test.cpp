@@ -689,5 +689,53 @@ TEST_F(Undo, TheApplicationsADeletedFunctionDeclarationUndoesAreRecorded) {
     EXPECT_EQ(DumpObj(Expr(row)), "(* (' \"g\") (v x))");
 }
 
+// A function's name cut from its application leaves the hole ?(2) for another name, and no
+// pass has bound it yet. Undo gives g(2) back, Undo again the hole with its argument: the
+// knowledge Undo rebuilds leaves the application as the record gave it back (taken apart, no
+// Undo could give it back). The first pass once a command has started takes it apart.
+TEST_F(Undo, RedoOfAFunctionNameCutGivesBackTheHoleWithItsArgument) {
+    (void)DeclareVar("g", CLASS_FUNCTION, root());
+    MathObj row = AddStatement("g(2)");
+    RebuildKnowledge(root());
+    ASSERT_EQ(DumpObj(Expr(row)), "(; (v g) (i 2))");
+    UndoReset();
+    UndoSave(Expr(row), 0);
+    SetSubObj(Expr(row), 0, NewPlaceholderObj());
+    for (const char* expected : {"(; (v g) (i 2))", "(; (?) (i 2))"}) {
+        DoUndo();
+        EXPECT_EQ(DumpObj(Expr(row)), expected);
+    }
+    UndoReset();
+    _knPending = true;
+    FlushKnowledgeLight();
+    EXPECT_EQ(DumpObj(Expr(row)), "(* (?) (i 2))");
+}
+
+// The declaration of a function cut while a conclusion is drawn from a row applying it: the
+// next pass finds g free and takes both applications apart (g(2) becomes g*2), which outdates
+// no conclusion. Nor do Undo and Undo again of what the pass did: the conclusion is not
+// derived again, and stays the row the record's entries act on.
+TEST_F(Undo, ApplicationsAPassTookApartComeAndGoWithoutOutdatingTheirConclusion) {
+    MathObj decl = DeclareVar("g", CLASS_FUNCTION, root());
+    MathObj source = AddStatement("g(2)");
+    MathObj conclusion = AddStatement("g(2)=2");
+    txconc(conclusion, source);
+    RebuildKnowledge(root());
+    UndoReset();
+    UndoSavePropDel(decl);
+    CascadeRowChange(decl);
+    DeleteSubObjs(root(), IndexInParent(decl), IndexInParent(decl) + 1);
+    _knPending = true;
+    FlushKnowledgeLight();
+    const std::string cut = DumpObj(Expr(source)) + " " + DumpObj(Expr(conclusion));
+    ASSERT_EQ(cut, "(* (' \"g\") (i 2)) (= (* (' \"g\") (i 2)) (i 2))");
+    ASSERT_FALSE(IsOutOfDate(conclusion));
+    const std::string before = "(; (v g) (i 2)) (= (; (v g) (i 2)) (i 2))";
+    for (const std::string& expected : {before, cut}) {
+        DoUndo();
+        EXPECT_EQ(DumpObj(Expr(source)) + " " + DumpObj(Expr(conclusion)), expected);
+        EXPECT_FALSE(IsOutOfDate(conclusion)) << expected;
+    }
+}
 } // namespace
 } // namespace qv
