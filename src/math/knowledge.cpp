@@ -334,6 +334,16 @@ void TakeOutOfForce(MathObj row) {
     UndoSaveInForce(row, SetInForce(row, false));
 }
 
+// A row whose definition a newer one takes over leaves force as a step of the command that
+// brought the newer one in: Undo puts it back in force with the rest of the command. After an
+// Undo the flags stay as the record left them.
+void TakeOverFrom(MathObj old) {
+    if (UndoHoldsReplayedState()) {
+        return;
+    }
+    (void)SetStatementWorkingForUndo(old, false, false);
+}
+
 KnRef KnowledgeOfTarget(MathObj row, MathObj target) {
     try {
         return GetVarKnowledge(target);
@@ -1302,7 +1312,7 @@ int32_t RecordDefinition(MathObj row, MathObj var, char letter) {
     // one stays in force for a graph or sub-theory standing between the two, which reads it.
     if (IsRowHandle(old) && old != row && ParentOf(old) == ParentOf(row) &&
         !TheoryRowBetween(old, row)) {
-        (void)SetStatementWorking(old, false, false);
+        TakeOverFrom(old);
     }
     ref.get().*slot = row;
     SetStrictness(ref.get(), letter);
@@ -1343,7 +1353,7 @@ bool RecordTableDefinition(MathObj table, MathObj var) {
     KnRef ref = KnowledgeOfTarget(table, name);
     MathObj old = ref.get().definition;
     if (IsRowHandle(old) && old != table) {
-        (void)SetStatementWorking(old, false, false);
+        TakeOverFrom(old);
     }
     ref.get().definition = table;
     return true;
