@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "math/knowledge.h"
+#include "math/numbers.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "notebook/notebook.h"
@@ -68,6 +70,38 @@ TEST_F(SupersededInForceUndo, UndoGivesTheRowTakenOverBackInForce) {
         EXPECT_EQ(test::SavedRowsText(*notebook), after);
         UndoReset();
     }
+}
+
+// Two rows in force for y, as a file may hold them, and a command that changed another row:
+// Undo's knowledge rebuild reads both and takes neither out of force, so the notebook comes
+// back exactly as the command found it; the next command's rebuild settles them, for its own
+// Undo to give back.
+TEST_F(SupersededInForceUndo, TheRebuildAfterAnUndoLeavesTwoRowsInForceAsTheRecordHasThem) {
+    const auto notebook = test::ReadNotebookText(
+        std::string(SUPERSEDED_HEADER) + "0 ~A(y=5)~p0\n0 ~d~A(y=6)~p0\n0 ~d~A(x+1)~p0\n0 ~e\n");
+    ASSERT_NE(notebook, nullptr);
+    const int32_t first = FirstProp(notebook->root) + 3;
+    MathObj older = GetSubObj(notebook->root, first);
+    MathObj newer = GetSubObj(notebook->root, first + 1);
+    MathObj edited = GetSubObj(notebook->root, first + 2);
+    const std::string before = test::SavedRowsText(*notebook);
+
+    UndoReset();
+    MathObj expr = StatementExpr(edited);
+    UndoSave(ParentOf(expr), IndexInParent(expr));
+    SetSubObj(ParentOf(expr), IndexInParent(expr), NewIntObj(2));
+    DoUndo();
+    EXPECT_TRUE(IsInForce(older));
+    EXPECT_TRUE(IsInForce(newer));
+    EXPECT_EQ(test::SavedRowsText(*notebook), before);
+
+    UndoReset();
+    RebuildKnowledge(notebook->root);
+    EXPECT_FALSE(IsInForce(older));
+    EXPECT_TRUE(IsInForce(newer));
+    DoUndo();
+    EXPECT_EQ(test::SavedRowsText(*notebook), before);
+    UndoReset();
 }
 
 } // namespace
