@@ -1508,10 +1508,13 @@ void ToggleWorkingStatements(bool on) {
         return;
     }
     FlushKnowledge();
+    // The flags this command changes, those of the rows it takes over from included, are its
+    // own record: Undo takes them back, and nothing of the command before.
+    UndoReset();
     for (int32_t i = 0; CurrentSelList() != nullptr && CurrentSelList()[i].obj != nullptr; ++i) {
         MathObj row = GetSelProp(CurrentSelList()[i].obj);
         if (row != nullptr) {
-            (void)SetStatementWorking(row, on, true);
+            (void)SetStatementWorkingForUndo(row, on, true);
         }
     }
     SetNotebookChanged();
