@@ -334,6 +334,16 @@ void TakeOutOfForce(MathObj row) {
     UndoSaveInForce(row, SetInForce(row, false));
 }
 
+// A row whose definition a newer one takes over leaves force as a step of the command that
+// brought the newer one in: Undo puts it back in force with the rest of the command. After an
+// Undo the flags stay as the record left them.
+void TakeOverFrom(MathObj old) {
+    if (UndoHoldsReplayedState()) {
+        return;
+    }
+    (void)SetStatementWorkingForUndo(old, false, false);
+}
+
 KnRef KnowledgeOfTarget(MathObj row, MathObj target) {
     try {
         return GetVarKnowledge(target);
@@ -1310,7 +1320,7 @@ int32_t RecordDefinition(MathObj row, MathObj var, char letter) {
     // one stays in force for a graph or sub-theory standing between the two, which reads it.
     if (IsRowHandle(old) && old != row && ParentOf(old) == ParentOf(row) &&
         !TheoryRowBetween(old, row)) {
-        (void)SetStatementWorking(old, false, false);
+        TakeOverFrom(old);
     }
     ref.get().*slot = row;
     SetStrictness(ref.get(), letter);
@@ -1351,7 +1361,7 @@ bool RecordTableDefinition(MathObj table, MathObj var) {
     KnRef ref = KnowledgeOfTarget(table, name);
     MathObj old = ref.get().definition;
     if (IsRowHandle(old) && old != table) {
-        (void)SetStatementWorking(old, false, false);
+        TakeOverFrom(old);
     }
     ref.get().definition = table;
     return true;
@@ -1513,10 +1523,13 @@ void ToggleWorkingStatements(bool on) {
         return;
     }
     FlushKnowledge();
+    // The flags this command changes, those of the rows it takes over from included, are its
+    // own record: Undo takes them back, and nothing of the command before.
+    UndoReset();
     for (int32_t i = 0; CurrentSelList() != nullptr && CurrentSelList()[i].obj != nullptr; ++i) {
         MathObj row = GetSelProp(CurrentSelList()[i].obj);
         if (row != nullptr) {
-            (void)SetStatementWorking(row, on, true);
+            (void)SetStatementWorkingForUndo(row, on, true);
         }
     }
     SetNotebookChanged();

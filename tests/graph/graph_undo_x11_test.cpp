@@ -15,11 +15,15 @@
 #include "math/theory.h"
 #include "math/type_chars.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "support/bare_or_managed.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/notebook_files.h"
+#include "support/obj_box.h"
 #include "support/pointer_actions.h"
 #include "support/temp_folder.h"
+#include "support/view_points.h"
 #include "support/window_fixture.h"
 #include "support/window_rows.h"
 
@@ -130,6 +134,63 @@ TEST_F(GraphUndoX11, UndoTakesOutOfForceWhatAGraphCommandBroughtIntoIt) {
         EXPECT_EQ(test::WriteNotebookText(notebook), after);
     }
 }
+
+// y = 2 in force, y = 1 above it not: a graph of y = 1 brings it into force and takes y = 2
+// out. Both flags belong to the command: Ctrl+Z gives y = 2 back in force (its marker drawn as
+// a row in force), Ctrl+Z again y = 1.
+constexpr const char* TAKEN_OVER_NOTEBOOK = "~v356 200\n"
+                                            "~w143 5 500 720 0 0 0 0 ~V?v0 (x)~p0\n"
+                                            "0 ~V?v0 (y)~p0\n"
+                                            "0 ~A(y=1)~p0\n"
+                                            "0 ~A(y=2)~p0\n"
+                                            "0 ~d~e\n";
+
+// The parameter: whether a window manager runs on the test's display.
+class GraphTakesOverUndoX11 : public test::BareOrManaged<GraphUndoX11> {};
+
+TEST_P(GraphTakesOverUndoX11, UndoGivesBackInForceTheRowAGraphedRowTookOverFrom) {
+    const test::RealQuestions questions;
+    FileView* view =
+        test::OpenNotebookText(folder, "taken-over" + Suffix() + ".pld", TAKEN_OVER_NOTEBOOK);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    ASSERT_NE(Statement(notebook, "y=1"), nullptr);
+    ASSERT_NE(Statement(notebook, "y=2"), nullptr);
+    ASSERT_TRUE(IsInForce(Statement(notebook, "y=2")));
+    const std::string before = test::WriteNotebookText(notebook);
+    // A click between the two sides of y = 1 selects the relation whole.
+    const MathObj relation = StatementExpr(Statement(notebook, "y=1"));
+    const oZone box = test::AbsBox(relation);
+    const oZone left = test::AbsBox(GetSubObj(relation, 0));
+    const oZone right = test::AbsBox(GetSubObj(relation, 1));
+    test::ClickScreen(test::OnScreen(view, {(left.right + right.left) / 2, test::Centre(box).y}));
+    Settle();
+    notebook.makeCurrent();
+    ASSERT_EQ(CurrentSelList()[0].obj, relation) << "the click did not select y = 1";
+    ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DLinear"});
+    Settle();
+    (void)test::EndSteps();
+    notebook.makeCurrent();
+    const std::string after = test::WriteNotebookText(notebook);
+    Screenshot("graph-taken-over-1-graphed" + Suffix() + ".png");
+    ASSERT_NE(test::FirstObjOfType(notebook.root, OBJ_GRAPH_2D), nullptr) << after;
+    ASSERT_TRUE(IsInForce(Statement(notebook, "y=1")));
+    ASSERT_FALSE(IsInForce(Statement(notebook, "y=2")));
+
+    CtrlZ(view);
+    Screenshot("graph-taken-over-2-undone" + Suffix() + ".png");
+    EXPECT_EQ(test::WriteNotebookText(notebook), before);
+    EXPECT_FALSE(IsInForce(Statement(notebook, "y=1")));
+    EXPECT_TRUE(IsInForce(Statement(notebook, "y=2")));
+    CtrlZ(view);
+    Screenshot("graph-taken-over-3-redone" + Suffix() + ".png");
+    EXPECT_EQ(test::WriteNotebookText(notebook), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, GraphTakesOverUndoX11, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& managed) {
+                             return managed.param ? std::string("Openbox") : std::string("Bare");
+                         });
 
 } // namespace
 } // namespace qv
