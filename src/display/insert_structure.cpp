@@ -108,7 +108,13 @@ bool IsLimit(int32_t code) {
     return code == CMD_LIMIT || code == CMD_LIMIT_ABOVE || code == CMD_LIMIT_BELOW;
 }
 
-// A copy of the variable at which numeric evaluation of w fails, or null.
+// Whether obj names a function (or a name of a class beyond it), not a value.
+bool IsFunctionName(MathObj obj) {
+    return TypeHasClass(ObjType(obj)) && GetClass(obj) > CLASS_OPERATOR;
+}
+
+// A copy of the variable at which numeric evaluation of w fails, or null. A function's name
+// is no variable to integrate or differentiate by.
 MathObj FailingVariable(MathObj w) {
     OwnedObj copy(DupObj(w));
     MathObj found = nullptr;
@@ -118,7 +124,7 @@ MathObj FailingVariable(MathObj w) {
     } catch (const QvError&) {
         found = nullptr;
     }
-    return found != nullptr ? DupObj(found) : nullptr;
+    return found != nullptr && !IsFunctionName(found) ? DupObj(found) : nullptr;
 }
 
 struct Built {
@@ -264,6 +270,14 @@ bool InsertTemplate(const SelRec& entry) {
             w.reset(Placeholder());
         }
     }
+    // An integral's integrand stands before its differential in one product: a function's
+    // name there is read as applied to the differential the next time the row is built (Undo,
+    // Redo, reading the file), so the row would not stay what the key made.
+    if ((code == CMD_DEFINITE_INTEGRAL || code == CMD_INDEFINITE_INTEGRAL) &&
+        IsFunctionName(w.get())) {
+        ReselectObj(entry.obj, entry.pos);
+        xThrowError(UsedFuncAsVarError);
+    }
     const bool wIsPlaceholder = IsPlaceholderObj(w.get());
     MathObj v = nullptr;
     const bool shiftLeavesEmpty = IsTemplateWithVariable(code) && _shiftKeyDown != 0;
@@ -397,7 +411,7 @@ void InsertFunctionStatement(const SelRec& entry) {
     // A function given to round (or another of these) as its argument is no value: the
     // notebook reads such an application as a product the next time the row is built (Undo,
     // Redo, reading the file), so the row would not stay what the command made.
-    if (TypeHasClass(ObjType(part.get())) && GetClass(part.get()) > CLASS_OPERATOR) {
+    if (IsFunctionName(part.get())) {
         ReselectObj(entry.obj, entry.pos);
         xThrowError(UsedFuncAsVarError);
     }

@@ -4,6 +4,7 @@
 // included. Keys and menus go through xdotool; screenshots go to test-output/.
 
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -354,31 +355,33 @@ TEST_F(ConclusionUndoX11, UndoOfAWholeGraphKeepsItsConclusionsOnTheRowsBesideThe
 }
 
 // g(1.5) with g a function, and g selected: Manipulate > Lists > Sort List and Union List say
-// that a list is needed, Manipulate > Arithmetic > Round that a function is used as a
-// variable, and none adds a row. A list's result in place of g, or round(g), would be read as
-// a product the next time its row is built, so the row would not survive Undo and Redo.
+// that a list is needed, Manipulate > Arithmetic > Round and Insert > Integral that a function
+// is used as a variable, and none adds a row or changes one. A list's result in place of g, or
+// round(g), would be read as a product the next time its row is built, and the integral's
+// g*d*x as g applied to d, so the row would not survive Undo and Redo.
 constexpr const char* AN_APPLIED_FUNCTION = "~v356 200\n"
                                             "~w143 5 600 720 0 0 0 0 ~V?f0 (g)~p0\n"
                                             "0 ~A(g(1.5))~p0\n"
                                             "0 ~e\n";
 
 struct RefusedCommand {
-    const char* menu;
-    const char* item;
+    std::initializer_list<const char*> path;
     int32_t alert;
 };
 
 TEST_F(ConclusionUndoX11, CommandsOnAnAppliedFunctionSaySoAndAddNoRow) {
     const RefusedCommand commands[] = {
-        {"MacListMenu", "MacListSortList", ListNeedsMatrixError},
-        {"MacListMenu", "MacListUnionList", ListNeedsMatrixError},
-        {"MacArithMenu", "MacArithMARound", UsedFuncAsVarError},
+        {{"ManipulateMenu", "MacListMenu", "MacListSortList"}, ListNeedsMatrixError},
+        {{"ManipulateMenu", "MacListMenu", "MacListUnionList"}, ListNeedsMatrixError},
+        {{"ManipulateMenu", "MacArithMenu", "MacArithMARound"}, UsedFuncAsVarError},
+        {{"InsertMenu", "IIntegMenu", "IInteg__i1"}, UsedFuncAsVarError},
+        {{"InsertMenu", "IIntegMenu", "IInteg__i4"}, UsedFuncAsVarError},
     };
     FileView* view = openText("applied.pld", AN_APPLIED_FUNCTION);
     ASSERT_NE(view, nullptr);
     Notebook& notebook = *view->notebook;
     for (const RefusedCommand& command : commands) {
-        SCOPED_TRACE(command.item);
+        SCOPED_TRACE(*std::prev(command.path.end()));
         notebook.makeCurrent();
         const MathObj function = test::FirstObjWhere(notebook.root, [](MathObj o) {
             return ParentOf(o) != nullptr && ObjType(ParentOf(o)) == OBJ_APPLY;
@@ -387,7 +390,7 @@ TEST_F(ConclusionUndoX11, CommandsOnAnAppliedFunctionSaySoAndAddNoRow) {
         test::SelectWhole(view, function);
         const std::string before = test::WriteNotebookText(notebook);
         const test::AlertLog alerts;
-        ChooseMenu(view, {"ManipulateMenu", command.menu, command.item});
+        ChooseMenu(view, command.path);
         Settle();
         notebook.makeCurrent();
         EXPECT_TRUE(test::HasAlert(alerts, command.alert));
