@@ -95,6 +95,19 @@ public:
         return dark;
     }
 
+    // Whether the window shows something drawn within 20 s: the program has read its file and
+    // come to its event loop, where a key typed at it is read.
+    [[nodiscard]] bool drawn(Window window) const {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (darkPixels(window) <= 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
     // Covers the window with another for a moment: once uncovered, it is exposed.
     void coverAndUncover(Window window) const {
         XWindowAttributes at{};
@@ -196,11 +209,15 @@ TEST(ProgramPaste, AnOwnerGoneOrReplacedIsSaidWithItsOwnMessage) {
     std::vector<std::vector<unsigned long>> messages;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case's notebook has a name of its own: the window of the case before, still
+        // closing with its program, would otherwise be found and typed into.
+        const std::string file = std::string("paste-") + c.name + ".pld";
         const test::TempFolder folder("qv-paste-gone");
-        folder.writeFile("gone.pld", NOTEBOOK);
-        RunningProgram program({"-nosplash", folder.path() + "/gone.pld"});
-        const std::string window = test::WaitForWindow("--name", "^gone.pld$");
+        folder.writeFile(file, NOTEBOOK);
+        RunningProgram program({"-nosplash", folder.path() + "/" + file});
+        const std::string window = test::WaitForWindow("--name", "^" + file + "$");
         ASSERT_FALSE(window.empty()) << "the program did not start";
+        ASSERT_TRUE(x.drawn(idOf(window))) << "the notebook was not drawn";
         Peer owner(c.owner);
         ASSERT_TRUE(owner.waitFor("owned"));
         typeInto(window, "ctrl+v");
