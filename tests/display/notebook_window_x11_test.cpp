@@ -53,6 +53,7 @@
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
+#include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/obj_box.h"
 #include "support/pointer_actions.h"
@@ -782,7 +783,7 @@ TEST_F(NotebookWindowX11, TheMenuBarSpansAGrownWindowAndTheWheelScrolls) {
     Screenshot("window-grown-menu-bar.png");
 
     ASSERT_EQ(port->scrollY, 0);
-    const oPoint middle = WidgetCentre(Area(view));
+    const oPoint middle = test::WidgetCentre(Area(view));
     const std::string at =
         "xdotool mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y);
     // One notch scrolls about three lines: three rows of the notebook.
