@@ -53,6 +53,7 @@
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
+#include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/obj_box.h"
 #include "support/pointer_actions.h"
@@ -93,6 +94,7 @@ using test::RowsText;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
+using test::WidgetCentre;
 using test::WindowOf;
 
 Widget Area(FileView* view) {

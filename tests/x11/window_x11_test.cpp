@@ -14,6 +14,7 @@
 #include "app/run_loop.h"
 #include "base/error_stack.h"
 #include "framework/owned.h"
+#include "framework/pixel_format.h"
 #include "framework/scroll_bars.h"
 #include "framework/update_list.h"
 #include "framework/zone.h"
