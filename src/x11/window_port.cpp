@@ -312,8 +312,14 @@ void InternalWindowPort::sendUpdate(bool drop) {
         }
         return;
     }
-    const oZone box = xRegionBounds(*invalidRegion);
-    if (!xRegionIsEmpty(*invalidRegion)) {
+    // The expose carries its box as unsigned 16-bit numbers: a zone reaching above or left of
+    // the window (a row partly scrolled away) would wrap round to far beyond it, and nothing
+    // would be drawn. Only the part inside the drawing area can be drawn anyway.
+    const oSize extent = drawAreaSize();
+    oZone box;
+    const bool inside = oZoneIntersect(xRegionBounds(*invalidRegion),
+                                       oZone{0, 0, extent.width, extent.height, 0, 0}, box);
+    if (!xRegionIsEmpty(*invalidRegion) && inside) {
         XEvent event{};
         event.xexpose.type = Expose;
         event.xexpose.send_event = True;

@@ -59,8 +59,8 @@ protected:
         return test::DifferingPixels(shown, test::ReadViewPixels(view, view->bounds));
     }
 
-    // Ctrl+Z twice in the view: `before` back, shown as it stands, then `after`, each as the
-    // saved rows.
+    // Ctrl+Z twice in the view: `before` back, then `after`, each as the saved rows and each
+    // shown as it stands.
     static void undoTwice(FileView* view, const std::string& before, const std::string& after,
                           const std::string& shots) {
         Notebook& notebook = *view->notebook;
@@ -74,13 +74,16 @@ protected:
         notebook.makeCurrent();
         Screenshot(shots + "-redone.png");
         EXPECT_EQ(test::SavedRowsText(notebook), after);
+        EXPECT_EQ(StalePixels(view), 0) << "the view does not show the rows the redo put back";
     }
 
     const test::TempFolder folder{"qv-undo-cut"};
 };
 
-// g clicked in g(2), the row scrolled away with the wheel, Ctrl+X: the row keeps the hole the
-// name left, ?(2), which no pass has bound yet.
+// g clicked in g(2), the row scrolled away with the wheel, Ctrl+X: the hole the name left,
+// ?(2), is taken apart by the knowledge pass of the redraw after the cut: ?*2.
+// Undo scrolls back to the row, which then stands partly above the view's top edge, and the
+// view shows both what Undo and what Undo again put there.
 TEST_P(UndoCutX11, RedoOfAFunctionNameCutGivesBackTheHoleItLeftWithItsArgument) {
     FileView* view = test::OpenNotebookText(folder, "applied" + Suffix() + ".pld", AppliedText());
     ASSERT_NE(view, nullptr);
@@ -100,7 +103,7 @@ TEST_P(UndoCutX11, RedoOfAFunctionNameCutGivesBackTheHoleItLeftWithItsArgument) 
     keys("ctrl+x");
     notebook.makeCurrent();
     const std::string cut = test::SavedRowsText(notebook);
-    ASSERT_NE(cut.find("~A(?(2))"), std::string::npos) << cut;
+    ASSERT_NE(cut.find("~A(?*2)"), std::string::npos) << cut;
     undoTwice(view, before, cut, "undo-cut-name" + Suffix());
 }
 

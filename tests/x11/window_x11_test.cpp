@@ -14,6 +14,7 @@
 #include "app/run_loop.h"
 #include "base/error_stack.h"
 #include "framework/owned.h"
+#include "framework/pixel_format.h"
 #include "framework/scroll_bars.h"
 #include "framework/update_list.h"
 #include "framework/zone.h"
@@ -611,6 +612,53 @@ TEST_F(TestWindow, InvalidationBecomesOneExposeAtIdleTime) {
     EXPECT_EQ(content->drawn[0].top, 10);
     EXPECT_EQ(content->drawn[0].right, 70);
     EXPECT_EQ(content->drawn[0].bottom, 80);
+}
+
+// Zones reaching past the window's edges (a row partly scrolled away above the view, a
+// theory running on far below it) are drawn where they lie in the window, and a zone wholly
+// outside draws nothing: the expose carries its box as unsigned 16-bit numbers, and a
+// negative top would wrap round to far below the window.
+TEST_F(TestWindow, InvalidationPastTheWindowsEdgesDrawsWhatLiesInside) {
+    auto* port = dynamic_cast<InternalScrollWindowPort*>(window->port());
+    ASSERT_NE(port, nullptr);
+    (void)port->scrollToY(200, /*drawNow=*/true, /*setBar=*/true);
+    const oZone view = content->bounds;
+    ASSERT_EQ(view.top, 200);
+    struct Case {
+        const char* name;
+        std::vector<oZone> zones;
+        bool drawn;
+        oZone expected;
+    };
+    const std::vector<Case> cases{
+        {"above the top edge and inside",
+         {{10, 150, 40, 210, 0, 0}, {20, 260, 60, 280, 0, 0}},
+         true,
+         {10, 200, 60, 280, 0, 0}},
+        {"from above the top to far below the bottom",
+         {{0, 120, 80, 1900, 0, 0}},
+         true,
+         {0, 200, 80, view.bottom, 0, 0}},
+        {"wholly above the view", {{10, 20, 40, 60, 0, 0}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        content->drawn.clear();
+        for (const oZone& zone : c.zones) {
+            content->invalidate(&zone);
+        }
+        xIdleUpdate(false);
+        test::pumpEvents(100);
+        if (!c.drawn) {
+            EXPECT_TRUE(content->drawn.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(content->drawn.size(), 1U) << c.name;
+        const oZone& got = content->drawn[0];
+        EXPECT_EQ(std::vector<int32_t>({got.left, got.top, got.right, got.bottom}),
+                  std::vector<int32_t>(
+                      {c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
+            << c.name;
+    }
 }
 
 // The server's expose redraws the whole view, which draws what was invalidated before it: no
