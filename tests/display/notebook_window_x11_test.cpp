@@ -94,7 +94,6 @@ using test::RowsText;
 using test::Screenshot;
 using test::Settle;
 using test::Shell;
-using test::WidgetCentre;
 using test::WindowOf;
 
 Widget Area(FileView* view) {
