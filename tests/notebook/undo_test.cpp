@@ -35,7 +35,22 @@ namespace {
 
 using test::DumpObj;
 
-class Undo : public test::NotebookFixture {};
+class Undo : public test::NotebookFixture {
+protected:
+    // A new record holding the cut of a declaration row, taken out as a cut takes a row out:
+    // the names bound to it are freed first.
+    void CutDeclaration(MathObj decl) {
+        UndoReset();
+        UndoSavePropDel(decl);
+        CascadeRowChange(decl);
+        DeleteSubObjs(root(), IndexInParent(decl), IndexInParent(decl) + 1);
+    }
+    // The binding pass the next idle time runs.
+    static void IdleBinding() {
+        _knPending = true;
+        FlushKnowledgeLight();
+    }
+};
 
 TEST_F(Undo, AlternatesBetweenOldAndNew) {
     MathObj row = AddStatement("1+2");
@@ -623,11 +638,7 @@ TEST_F(Undo, RedoOfACutFunctionDeclarationKeepsItsApplications) {
     MathObj row = AddStatement("g(x)");
     RebuildKnowledge(root());
     ASSERT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
-    UndoReset();
-    UndoSavePropDel(decl);
-    // As a cut takes a row out: the names bound to it are freed first.
-    CascadeRowChange(decl);
-    DeleteSubObjs(root(), IndexInParent(decl), IndexInParent(decl) + 1);
+    CutDeclaration(decl);
     DoUndo();
     EXPECT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
     const int32_t asked = DeclarationQuestionsAsked();
@@ -675,12 +686,8 @@ TEST_F(Undo, TheApplicationsADeletedFunctionDeclarationUndoesAreRecorded) {
     (void)DeclareVar("x", CLASS_VARIABLE, root());
     MathObj row = AddStatement("g(x)");
     RebuildKnowledge(root());
-    UndoReset();
-    UndoSavePropDel(decl);
-    CascadeRowChange(decl);
-    DeleteSubObjs(root(), IndexInParent(decl), IndexInParent(decl) + 1);
-    _knPending = true;
-    FlushKnowledgeLight();
+    CutDeclaration(decl);
+    IdleBinding();
     ASSERT_EQ(DumpObj(Expr(row)), "(* (' \"g\") (v x))");
     DoUndo();
     EXPECT_EQ(DumpObj(Expr(row)), "(; (v g) (v x))");
@@ -706,8 +713,7 @@ TEST_F(Undo, RedoOfAFunctionNameCutGivesBackTheHoleWithItsArgument) {
         EXPECT_EQ(DumpObj(Expr(row)), expected);
     }
     UndoReset();
-    _knPending = true;
-    FlushKnowledgeLight();
+    IdleBinding();
     EXPECT_EQ(DumpObj(Expr(row)), "(* (?) (i 2))");
 }
 
@@ -721,12 +727,8 @@ TEST_F(Undo, ApplicationsAPassTookApartComeAndGoWithoutOutdatingTheirConclusion)
     MathObj conclusion = AddStatement("g(2)=2");
     txconc(conclusion, source);
     RebuildKnowledge(root());
-    UndoReset();
-    UndoSavePropDel(decl);
-    CascadeRowChange(decl);
-    DeleteSubObjs(root(), IndexInParent(decl), IndexInParent(decl) + 1);
-    _knPending = true;
-    FlushKnowledgeLight();
+    CutDeclaration(decl);
+    IdleBinding();
     const std::string cut = DumpObj(Expr(source)) + " " + DumpObj(Expr(conclusion));
     ASSERT_EQ(cut, "(* (' \"g\") (i 2)) (= (* (' \"g\") (i 2)) (i 2))");
     ASSERT_FALSE(IsOutOfDate(conclusion));
