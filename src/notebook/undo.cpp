@@ -418,17 +418,11 @@ void RevealAfterReplay(MathObj obj) {
 
 void RevealReplayed() {
     MathObj shown = std::exchange(revealed, nullptr);
-    MathObj root = _undoOwner != nullptr ? _undoOwner->root : nullptr;
-    if (root == nullptr || shown == nullptr || !IsObjHandleInUse(shown)) {
-        return;
-    }
     // A later entry or the rebuild after the replay may have taken it out of the tree again.
-    for (MathObj o = shown; o != root; o = ParentOf(o)) {
-        if (o == nullptr) {
-            return;
-        }
+    if (_undoOwner != nullptr && shown != nullptr && IsObjHandleInUse(shown) &&
+        NotebookOf(shown) == _undoOwner) {
+        RevealInViews(shown, SEL_WHOLE);
     }
-    RevealInViews(shown, SEL_WHOLE);
 }
 
 void ReplayRowDeleted(UndoEntry& e) {
