@@ -40,9 +40,10 @@ constexpr double PI = std::numbers::pi;
 
 enum class Route : uint8_t { SIMPLIFY, EXPAND };
 
-// One integral: its text, what is known (statements separated by ";"), the command that
-// answers it, the integrand as a function of x, a and b, its limits at a and b, and the values
-// (a, b) it is judged at, each admitted by the knowledge.
+// One integral: its text, what is known (statements separated by ";", or "" for an integral
+// without a name), the command that answers it, the integrand as a function of x, a and b,
+// its limits at a and b, and the values (a, b) it is judged at, each admitted by the
+// knowledge.
 struct KnownCase {
     const char* integral;
     const char* known;
