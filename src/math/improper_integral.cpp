@@ -825,8 +825,12 @@ DefiniteValue DecideSymbolic(const Span& span, MathObj lower, MathObj upper) {
         if (part.kind != CriticalKind::POLE) {
             continue;
         }
-        // Where the points move with another name, no one value of it may decide.
+        // Where the points move with another name, no one value of it may decide: the
+        // knowledge must keep them off every value the limits may take.
         if (DependsOnName(part.inner.get(), span.var)) {
+            if (IsKnownNonZeroOver(part.inner.get(), span.var, range)) {
+                continue;
+            }
             return Improper();
         }
         const RealFunction h = [&span, &part](double t) -> std::optional<double> {

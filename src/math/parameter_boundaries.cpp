@@ -80,10 +80,10 @@ void AddCoefficients(Context& ctx, MathObj poly, int32_t degree) {
 // Where the zeros of inner on the interval change as the names move: at its values at the
 // finite ends, and where its coefficients show a zero leaving or two meeting.
 void AddInner(Context& ctx, MathObj inner) {
-    // The zeros of |u|, -u and u^p are those of u; of a product, those of its factors; of a
-    // quotient, those of both its parts (where it is 0 or has a pole).
+    // The zeros of |u|, -u, sqrt u and u^p are those of u; of a product, those of its
+    // factors; of a quotient, those of both its parts (where it is 0 or has a pole).
     const char type = ObjType(inner);
-    if (type == OBJ_ABS || type == OBJ_PAREN || type == OBJ_NEG ||
+    if (type == OBJ_ABS || type == OBJ_PAREN || type == OBJ_NEG || type == OBJ_SQRT ||
         (type == OBJ_POWER && Child(inner, 1) != nullptr && !DependsOn(Child(inner, 1), ctx.var))) {
         if (Child(inner, 0) != nullptr) {
             AddInner(ctx, Child(inner, 0));

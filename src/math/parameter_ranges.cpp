@@ -351,6 +351,20 @@ DefiniteValue Gather(const Span& span, std::vector<Stretch>& s, MathObj name,
     return split;
 }
 
+// The singular parts of the integrand and of F that may move with the names: those whose
+// inner expression the knowledge keeps from 0 over the whole interval, whatever values the
+// names take (a > 2 keeps a + cos x from 0 on [0, pi/2]), have no point there to follow.
+std::vector<CriticalPart> MovingParts(const Span& span, double a, double b) {
+    std::vector<CriticalPart> parts = AllParts(span.f, span.integrand, span.var);
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    const ValueInterval over{lo, hi, std::isinf(lo), std::isinf(hi)};
+    std::erase_if(parts, [&](const CriticalPart& part) {
+        return IsKnownNonZeroOver(part.inner.get(), span.var, over);
+    });
+    return parts;
+}
+
 // The names a boundary expression holds (each once).
 std::vector<MathObj> NamesIn(const std::vector<OwnedObj>& boundaries, MathObj var) {
     std::vector<MathObj> names;
@@ -370,8 +384,9 @@ DefiniteValue DecideOverNames(const Span& span, const std::vector<MathObj>& name
     if (span.integrand != nullptr) {
         exprs.push_back(span.integrand);
     }
-    const std::optional<std::vector<OwnedObj>> boundaries = ParameterBoundaries(
-        exprs, span.allParts, span.var, lower, upper, [](MathObj o) { return IsFreeName(o); });
+    const std::optional<std::vector<OwnedObj>> boundaries =
+        ParameterBoundaries(exprs, MovingParts(span, a, b), span.var, lower, upper,
+                            [](MathObj o) { return IsFreeName(o); });
     if (!boundaries) {
         return Improper();
     }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/scoped_value.h"
 #include "math/declarations.h"
+#include "math/equiv.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/numeric_values.h"
@@ -22,6 +25,14 @@ namespace qv {
 namespace {
 
 constexpr double UNBOUNDED = std::numeric_limits<double>::infinity();
+
+// A variable whose values are given for a while instead of read from the knowledge: the
+// variable of a definite integral over its interval.
+struct GivenRange {
+    MathObj var = nullptr;
+    ValueInterval range;
+};
+const GivenRange* _givenRange = nullptr;
 
 bool IsScalarVariable(MathObj obj) {
     return ObjType(obj) == OBJ_VAR && SymbolCodeOf(obj) == 0 && GetClass(obj) <= CLASS_VARIABLE;
@@ -63,6 +74,9 @@ bool IsEvenInteger(MathObj obj) {
 
 // The bounds of a variable, read as numbers; an end that cannot be read stays open.
 ValueInterval VariableInterval(MathObj var) {
+    if (_givenRange != nullptr && SameObj(var, _givenRange->var)) {
+        return _givenRange->range;
+    }
     ValueInterval range;
     try {
         const ErrorFrame frame;
@@ -179,6 +193,7 @@ std::optional<ValueInterval> WholePower(const ValueInterval& r, int32_t n) {
 std::optional<ValueInterval> PowerInterval(MathObj power);
 std::optional<ValueInterval> CombinedInterval(MathObj obj);
 std::optional<ValueInterval> PowerLikeInterval(MathObj obj);
+std::optional<ValueInterval> FunctionInterval(MathObj apply);
 
 } // namespace
 
@@ -292,6 +307,11 @@ std::optional<ValueInterval> KnownInterval(MathObj obj) {
             return r;
         }
         break;
+    case OBJ_APPLY:
+        if (const std::optional<ValueInterval> r = FunctionInterval(obj)) {
+            return r;
+        }
+        break;
     default:
         break;
     }
@@ -306,6 +326,129 @@ std::optional<ValueInterval> KnownInterval(MathObj obj) {
 
 namespace {
 
+// Values of a function computed in doubles are moved out by this much (relative), so that
+// the range holds the exact values; cos and sin where the argument is a multiple of pi/2 to
+// the last digits are taken exactly (cos(pi/2) is 0, not 6e-17).
+constexpr double LAST_DIGITS = 1e-14;
+constexpr double HALF_PI = std::numbers::pi / 2;
+
+ValueInterval Widened(double lo, double hi, bool loOpen, bool hiOpen) {
+    return {lo - LAST_DIGITS * std::max(1.0, std::fabs(lo)),
+            hi + LAST_DIGITS * std::max(1.0, std::fabs(hi)), loOpen, hiOpen};
+}
+
+// b^u for a constant b > 0 and u of known range: it moves one way with u.
+std::optional<ValueInterval> ExponentialInterval(MathObj base, MathObj exponent) {
+    const std::optional<double> b = RealConstant(base);
+    const std::optional<ValueInterval> u = KnownInterval(exponent);
+    if (!b || !u || !(*b > 0)) {
+        return std::nullopt;
+    }
+    const double lo = std::pow(*b, *b >= 1 ? u->lo : u->hi);
+    const double hi = std::pow(*b, *b >= 1 ? u->hi : u->lo);
+    ValueInterval r = Widened(lo, hi, true, true);
+    // Never negative, and 0 only as a limit.
+    r.lo = std::max(r.lo, 0.0);
+    return r;
+}
+
+// The value of cos (shift 0) or sin (shift -pi/2) at t: exactly where t is a multiple of
+// pi/2 to its last digits, otherwise moved out to lo and hi by the last digits.
+void TrigEnd(double t, double shift, double& lo, double& hi) {
+    const double k = std::round((t + shift) / HALF_PI);
+    if (std::fabs(t + shift - k * HALF_PI) <=
+        4 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(t))) {
+        const std::array<double, 4> exact{1, 0, -1, 0};
+        const double v = exact[static_cast<size_t>(std::fmod(std::fmod(k, 4) + 4, 4))];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        return;
+    }
+    const double v = std::cos(t + shift);
+    lo = std::min(lo, v - LAST_DIGITS);
+    hi = std::max(hi, v + LAST_DIGITS);
+}
+
+// Whether [lo, hi] holds phase + 2 k pi for some whole k.
+bool HoldsPhase(const ValueInterval& u, double phase) {
+    const double k = std::ceil((u.lo - phase) / (4 * HALF_PI));
+    return phase + k * 4 * HALF_PI <= u.hi;
+}
+
+// cos(u + shift) for u in a finite range: its values at the ends, 1 and -1 where the range
+// passes a peak or a trough; every end closed.
+ValueInterval CosineInterval(const ValueInterval& u, double shift) {
+    if (!std::isfinite(u.lo) || !std::isfinite(u.hi) || u.hi - u.lo >= 4 * HALF_PI) {
+        return {-1, 1, false, false};
+    }
+    double lo = UNBOUNDED;
+    double hi = -UNBOUNDED;
+    TrigEnd(u.lo, shift, lo, hi);
+    TrigEnd(u.hi, shift, lo, hi);
+    const ValueInterval shifted{u.lo + shift, u.hi + shift, false, false};
+    if (HoldsPhase(shifted, 0)) {
+        hi = 1;
+    }
+    if (HoldsPhase(shifted, 2 * HALF_PI)) {
+        lo = -1;
+    }
+    return {std::max(lo, -1.0), std::min(hi, 1.0), false, false};
+}
+
+// tan u where u stays inside one branch, between two poles: it rises with u.
+std::optional<ValueInterval> TangentInterval(const ValueInterval& u) {
+    if (!std::isfinite(u.lo) || !std::isfinite(u.hi)) {
+        return std::nullopt;
+    }
+    const double k = std::round((u.lo + u.hi) / (4 * HALF_PI));
+    const double margin = 1e-9;
+    if (!(u.lo > (2 * k - 1) * HALF_PI + margin && u.hi < (2 * k + 1) * HALF_PI - margin)) {
+        return std::nullopt;
+    }
+    const double lo = std::tan(u.lo);
+    const double hi = std::tan(u.hi);
+    // Moved out by more than the last digits: near a pole tan magnifies its argument's.
+    const double slack = 1e-12;
+    return ValueInterval{lo - slack * std::max(1.0, std::fabs(lo)),
+                         hi + slack * std::max(1.0, std::fabs(hi)), false, false};
+}
+
+// The range of cos, sin, sec, csc, tan and exp of an argument of known range; null for other
+// functions, or where the argument's range does not tell.
+std::optional<ValueInterval> FunctionInterval(MathObj apply) {
+    MathObj f = Child(apply, 0);
+    MathObj arg = Child(apply, 1);
+    if (f == nullptr || arg == nullptr || !IsKnownReal(arg)) {
+        return std::nullopt;
+    }
+    const int32_t code = SymbolCodeOf(f);
+    if (code != COS_CODE && code != SIN_CODE && code != SEC_CODE && code != CSC_CODE &&
+        code != TAN_CODE && code != EXP_CODE) {
+        return std::nullopt;
+    }
+    const std::optional<ValueInterval> u = KnownInterval(arg);
+    if (!u) {
+        return std::nullopt;
+    }
+    if (code == EXP_CODE) {
+        ValueInterval r = Widened(std::exp(u->lo), std::exp(u->hi), true, true);
+        r.lo = std::max(r.lo, 0.0);
+        return r;
+    }
+    if (code == TAN_CODE) {
+        return TangentInterval(*u);
+    }
+    const bool cosine = code == COS_CODE || code == SEC_CODE;
+    const ValueInterval c = CosineInterval(*u, cosine ? 0 : -HALF_PI);
+    if (code == COS_CODE || code == SIN_CODE) {
+        return c;
+    }
+    if (!ExcludesZero(c)) {
+        return std::nullopt;
+    }
+    return Reciprocal(c);
+}
+
 // The range of a power whose base's range is known: a whole exponent at any sign of the
 // base (a > 0 gives a^3 > 0, a < 0 gives a^2 > 0); a constant real one over a base never
 // negative.
@@ -313,6 +456,9 @@ std::optional<ValueInterval> PowerInterval(MathObj power) {
     MathObj exponent = Child(power, 1);
     const std::optional<ValueInterval> base = KnownInterval(Child(power, 0));
     const std::optional<double> e = exponent != nullptr ? RealConstant(exponent) : std::nullopt;
+    if (!e && exponent != nullptr) {
+        return ExponentialInterval(Child(power, 0), exponent);
+    }
     if (!base || !e || *e == 0) {
         return std::nullopt;
     }
@@ -377,6 +523,13 @@ std::optional<ValueInterval> PowerLikeInterval(MathObj obj) {
 }
 
 } // namespace
+
+bool IsKnownNonZeroOver(MathObj obj, MathObj var, const ValueInterval& range) {
+    const GivenRange given{var, range};
+    const ScopedValue<const GivenRange*> scope(_givenRange, &given);
+    const std::optional<ValueInterval> r = KnownInterval(obj);
+    return r && ExcludesZero(*r);
+}
 
 bool IsKnownNonNegative(MathObj obj) {
     if (obj == nullptr) {

@@ -30,5 +30,8 @@ struct ValueInterval {
 [[nodiscard]] std::optional<ValueInterval> KnownInterval(MathObj obj);
 // Known real with every value inside [lo, hi] (an end excluded when it is open).
 [[nodiscard]] bool IsKnownWithin(MathObj obj, const ValueInterval& range);
+// Never 0 while var (a scalar variable) ranges over `range` and every other name over what the
+// knowledge gives it: a denominator a + cos x on [0, pi/2] with a > 2 known.
+[[nodiscard]] bool IsKnownNonZeroOver(MathObj obj, MathObj var, const ValueInterval& range);
 
 } // namespace qv
