@@ -58,7 +58,8 @@ size_t pieceSize(int fd) noexcept {
 // Writes what `fd` takes without waiting: each piece only once the descriptor is ready for it,
 // the rest dropped as soon as it is not (a terminal stopped with Ctrl+S, a pipe whose reader
 // stalled). The descriptor's own flags stay as they are: they are shared with every process
-// that writes to it.
+// that writes to it. (Only another process filling the same pipe between the poll and the
+// write could still make a piece wait; the second signal's bound is started before it.)
 void writeSome(int fd, const char* text, size_t size) noexcept {
     const size_t piece = pieceSize(fd);
     while (size > 0) {
