@@ -1,6 +1,5 @@
 #include "app/run_loop.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -14,6 +13,7 @@
 #include "app/stop_service.h"
 #include "base/assert_log.h"
 #include "base/error_stack.h"
+#include "base/stop_signals.h"
 #include "base/trampoline.h"
 #include "dispatch/modules.h"
 #include "dispatch/open_document.h"
@@ -152,12 +152,13 @@ int xXIOErrorHandler(Display* /*display*/) noexcept {
     try {
         const std::string report = RecoveryReport(SaveRecoveryCopies());
         const std::string log = xWriteCrashNote(report);
-        std::fputs(report.c_str(), stderr);
+        // Said as a stop's notices are: a stalled standard error must not hold the end.
+        xWriteNotice(report);
         if (!log.empty()) {
-            std::fprintf(stderr, "This report is kept in %s\n", log.c_str());
+            xWriteNotice("This report is kept in " + log + "\n");
         }
     } catch (...) {
-        std::fputs("The connection to the display was lost.\n", stderr);
+        xWriteNotice("The connection to the display was lost.\n");
     }
     std::_Exit(1);
 }

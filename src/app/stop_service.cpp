@@ -30,18 +30,23 @@ public:
         if (RecoveryCopiesUnderWay()) {
             return;
         }
-        // Each line is said as soon as it is known, so that what was kept is known even if
-        // the program is ended before the last copy; a standard error nobody reads changes
-        // nothing.
-        xWriteNotice(StopSignalHeading(sig));
+        // Nothing is said before the first copy is made: the notices never wait for standard
+        // error, but the copies come first all the same. Each outcome is then said as soon as
+        // it is known, so that what was kept is known even if the program is ended before the
+        // last copy.
+        std::string heading = StopSignalHeading(sig);
+        const auto say = [&heading](const std::string& line) {
+            xWriteNotice(heading + line);
+            heading.clear();
+        };
         try {
             const std::vector<RecoveryOutcome> outcomes = SaveRecoveryCopies(
-                [](const RecoveryOutcome& outcome) { xWriteNotice(RecoveryLine(outcome)); });
+                [&say](const RecoveryOutcome& outcome) { say(RecoveryLine(outcome)); });
             if (outcomes.empty()) {
-                xWriteNotice(NO_CHANGES_LINE);
+                say(NO_CHANGES_LINE);
             }
         } catch (...) {
-            xWriteNotice("The unsaved changes could not be saved.\n");
+            say("The unsaved changes could not be saved.\n");
         }
         // Nothing else may run: exit handlers would reach for the toolkit and the display.
         std::_Exit(sig);

@@ -1,12 +1,17 @@
 #include "base/stop_signals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv {
@@ -35,9 +40,38 @@ constexpr const char* BOUND_PASSED_NOTICE =
 constexpr int MS_PER_SECOND = 1000;
 constexpr long NS_PER_MS = 1000000;
 
+// The most written at once to `fd`. A descriptor that polls writable takes this much without
+// waiting: a pipe or a socket has room for an atomic write then, and a terminal (whose
+// end-of-line may double) has at least a few hundred bytes of room.
+size_t pieceSize(int fd) noexcept {
+    constexpr size_t TERMINAL_PIECE = 128;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return TERMINAL_PIECE;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return SIZE_MAX;
+    }
+    return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ? size_t{PIPE_BUF} : TERMINAL_PIECE;
+}
+
+// Writes what `fd` takes without waiting: each piece only once the descriptor is ready for it,
+// the rest dropped as soon as it is not (a terminal stopped with Ctrl+S, a pipe whose reader
+// stalled). The descriptor's own flags stay as they are: they are shared with every process
+// that writes to it. (Only another process filling the same pipe between the poll and the
+// write could still make a piece wait; the second signal's bound is started before it.)
 void writeSome(int fd, const char* text, size_t size) noexcept {
+    const size_t piece = pieceSize(fd);
     while (size > 0) {
-        const ssize_t n = write(fd, text, size);
+        pollfd ready{fd, POLLOUT, 0};
+        const int polled = poll(&ready, 1, 0);
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled != 1 || (ready.revents & POLLOUT) == 0) {
+            return;
+        }
+        const ssize_t n = write(fd, text, std::min(size, piece));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -81,11 +115,12 @@ void noteSecondSignal(int sig) noexcept {
         return;
     }
     secondSignal = sig;
-    writeAll(STDERR_FILENO, secondSignalNotice.data(), secondSignalNotice.size());
+    // The bound starts first: nothing said on standard error may hold it back.
     if (boundPipe[1] >= 0) {
         const char start = 'b';
         (void)!write(boundPipe[1], &start, 1);
     }
+    writeAll(STDERR_FILENO, secondSignalNotice.data(), secondSignalNotice.size());
 }
 
 // Only async-signal-safe calls: the interrupted code may hold any lock.

@@ -54,8 +54,10 @@ void xInstallStopSignals(int secondSignalWaitMs = STOP_SECOND_SIGNAL_WAIT_MS);
 [[nodiscard]] int xStopBoundMs() noexcept;
 // When a second signal's bound will end the program; none while no second signal came.
 [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> xStopBoundEnd() noexcept;
-// Writes `text` to standard error as the stop's notices are written: a failed write (standard
-// error a pipe nobody reads) is ignored and never ends the program. Async-signal-safe.
+// Writes `text` to standard error as the stop's notices are written: never waiting for it (what
+// a stalled standard error does not take at once is dropped) and never changing its flags; a
+// failed write (standard error a pipe nobody reads) is ignored and never ends the program.
+// Async-signal-safe.
 void xWriteNotice(std::string_view text) noexcept;
 // The end of the pipe to read from: readable once a stop signal came; -1 before
 // xInstallStopSignals.

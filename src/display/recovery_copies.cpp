@@ -43,6 +43,9 @@ constexpr milliseconds BOUND_MARGIN{2000};
 // is that much; a writer that hangs then costs only its own notebook.
 constexpr milliseconds SHARE_KEPT_FOR_EACH_NEXT{2000};
 constexpr milliseconds CHILD_POLL{10};
+// How many children may be made for one notebook's text: one that fails at once every time
+// is not made again for as long as the limit lasts.
+constexpr int TEXT_ATTEMPTS = 4;
 constexpr size_t READ_PIECE = 64 * 1024;
 // A delay the copy's writer waits before it writes, in milliseconds: a large notebook on a
 // busy machine, made at will by the tests.
@@ -135,10 +138,8 @@ bool AwaitChild(pid_t child, const CopyLimit& limit, int from, std::string& text
     }
 }
 
-// The notebook's text, made in a child process (a writer that needs the dead display ends
-// it, one that meets the damage of a crash or hangs costs only this copy) within the limit;
-// none when it could not be made.
-std::optional<std::string> NotebookText(Notebook& notebook, const CopyLimit& limit) {
+// The notebook's text, made by one child process within the limit; none when it failed.
+std::optional<std::string> NotebookTextOnce(Notebook& notebook, const CopyLimit& limit) {
     std::array<int, 2> ends{-1, -1};
     if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
         return std::nullopt;
@@ -173,6 +174,21 @@ std::optional<std::string> NotebookText(Notebook& notebook, const CopyLimit& lim
         return std::nullopt;
     }
     return text;
+}
+
+// The notebook's text, made in a child process (a writer that needs the dead display ends
+// it, one that meets the damage of a crash or hangs costs only this copy) within the limit;
+// none when it could not be made. A child that fails or is ended from outside (the system
+// short of memory, a user's kill) is made again while the limit leaves time, a few times at
+// most, so that one lost child does not lose the notebook.
+std::optional<std::string> NotebookText(Notebook& notebook, const CopyLimit& limit) {
+    for (int attempt = 0; attempt < TEXT_ATTEMPTS && !limit.passed(); ++attempt) {
+        std::optional<std::string> text = NotebookTextOnce(notebook, limit);
+        if (text) {
+            return text;
+        }
+    }
+    return std::nullopt;
 }
 
 // Writes `text` into the new file `fd`, and to the disk, in a child process within the

@@ -4,19 +4,16 @@
 // A test that then looks for a window by its name would find the ended program's and type
 // into a window that is about to go.
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include "support/child_processes.h"
 #include "support/running_program.h"
 #include "support/temp_folder.h"
 
@@ -24,41 +21,6 @@ namespace qv {
 // Named, so that the unity build keeps these helpers apart from other files' own.
 namespace program_end {
 namespace {
-
-using namespace std::chrono_literals;
-
-// The parent of the process `pid` as /proc says it, or 0.
-pid_t parentOf(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The name in parentheses may hold anything; the state and the parent follow the last.
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos || close + 4 >= line.size()) {
-        return 0;
-    }
-    return static_cast<pid_t>(std::strtol(line.c_str() + close + 4, nullptr, 10));
-}
-
-struct ClosesFolder {
-    void operator()(DIR* folder) const { closedir(folder); }
-};
-
-// A child of `parent`, waiting up to 20 s; 0 when none came.
-pid_t waitForChildOf(pid_t parent) {
-    for (int i = 0; i < 400; ++i) {
-        const std::unique_ptr<DIR, ClosesFolder> proc(opendir("/proc"));
-        while (const dirent* entry = proc != nullptr ? readdir(proc.get()) : nullptr) {
-            const std::string name = entry->d_name;
-            if (name.find_first_not_of("0123456789") == std::string::npos &&
-                parentOf(name) == parent) {
-                return static_cast<pid_t>(std::stol(name));
-            }
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return 0;
-}
 
 // Whether the window still stands on the server.
 bool windowStands(const std::string& window) {
@@ -86,7 +48,7 @@ TEST(ProgramEnd, TheWindowsOfAnEndedProgramAreGoneOnceItIsSeenToEnd) {
     ASSERT_FALSE(window.empty()) << "the program did not start";
     ASSERT_TRUE(test::TypeHandled(window, "y plus 1 Return")) << "the row was not typed";
     ASSERT_EQ(kill(program.pid, SIGTERM), 0);
-    ASSERT_NE(waitForChildOf(program.pid), 0) << "no copy was begun";
+    ASSERT_NE(test::WaitForChildOf(program.pid), 0) << "no copy was begun";
     ASSERT_EQ(kill(program.pid, SIGKILL), 0);
     const int status = program.waitExit(60);
     ASSERT_NE(status, -1) << "the program was not reaped";

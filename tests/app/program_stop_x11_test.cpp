@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_signals.h"
+#include "support/child_processes.h"
 #include "support/clipboard_peer.h"
 #include "support/command_output.h"
 #include "support/running_program.h"
+#include "support/stalled_output.h"
 #include "support/temp_folder.h"
 
 namespace qv {
@@ -95,7 +98,7 @@ public:
 
 private:
     test::ProgramStart withErrors(test::ProgramStart start) const {
-        if (!start.errorsToClosedPipe) {
+        if (!start.errorsToClosedPipe && start.errorsTo < 0) {
             start.errors = output.path() + "/errors.txt";
         }
         return start;
@@ -213,6 +216,98 @@ TEST(ProgramStop, ASecondStopSignalWithStandardErrorClosedStillLeavesTheCopy) {
     std::this_thread::sleep_for(1s);
     ASSERT_EQ(kill(stopped.program.pid, SIGTERM), 0);
     stopped.expectEndedKeepingTheRowQuietly(stopped.program.waitExit(60), SIGTERM);
+}
+
+// How standard error stalls in a test of it, and when.
+struct StalledErrorsCase {
+    const char* name;
+    test::StalledOutput::Kind kind;
+    bool stalledBeforeTheStop;
+};
+
+// A typed row, then a request to end, and a second one once the copy has begun, with standard
+// error stalled as `c` says: the program ends within the second request's bound, keeping the
+// row.
+void StopWithStalledErrors(const StalledErrorsCase& c) {
+    const test::StalledOutput errors(c.kind);
+    ASSERT_TRUE(errors.ok());
+    // The copy takes long enough for the second request to come while it is made.
+    test::ProgramStart start = withWriterDelay("4000");
+    start.errorsTo = errors.programEnd();
+    StoppedProgram stopped(start);
+    ASSERT_TRUE(stopped.typeARow()) << "the program did not start";
+    if (c.stalledBeforeTheStop) {
+        ASSERT_TRUE(errors.stall());
+    }
+    ASSERT_EQ(kill(stopped.program.pid, SIGTERM), 0);
+    ASSERT_NE(test::WaitForChildOf(stopped.program.pid), 0) << "no copy was begun";
+    if (!c.stalledBeforeTheStop) {
+        ASSERT_TRUE(errors.stall());
+    }
+    ASSERT_EQ(kill(stopped.program.pid, SIGTERM), 0);
+    stopped.expectEndedKeepingTheRowQuietly(
+        stopped.program.waitExit(STOP_SECOND_SIGNAL_WAIT_MS / 1000), SIGTERM);
+}
+
+// Standard error stops taking what the program writes (a pager or logger that stalled with
+// its pipe full, a terminal stopped with Ctrl+S), before the request to end or while its copy
+// is being made. Nothing the program says on a stop waits for it, where the first notice, or
+// the second's inside its signal, used to hold the program for ever with nothing kept.
+TEST(ProgramStop, AStalledStandardErrorHoldsNothingBack) {
+    using Kind = test::StalledOutput::Kind;
+    const StalledErrorsCase cases[] = {
+        {"pipe full before the stop", Kind::PIPE, true},
+        {"terminal stopped before the stop", Kind::TERMINAL, true},
+        {"pipe full while the copy is made", Kind::PIPE, false},
+        {"terminal stopped while the copy is made", Kind::TERMINAL, false},
+    };
+    for (const StalledErrorsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopWithStalledErrors(c);
+    }
+}
+
+// The child that makes a notebook's text is killed while it works (the system short of
+// memory, a user's kill): the notebook's copy is made by a new one, and the other notebook's
+// copy after it, where the killed one's notebook used to be said not saved with most of the
+// copies' time left.
+TEST(ProgramStop, ACopyWhoseWriterIsKilledIsMadeAgain) {
+    const test::TempFolder folder("qv-stop-killed");
+    const test::TempFolder output("qv-stop-killed-errors");
+    const std::vector<std::string> names{"first", "second"};
+    std::vector<std::string> arguments{"-nosplash"};
+    for (const std::string& name : names) {
+        folder.writeFile(name + ".pld", ORIGINAL);
+        arguments.push_back(folder.path() + "/" + name + ".pld");
+    }
+    // Each text is made slowly enough for its child to be found at work.
+    test::ProgramStart start = withWriterDelay("2000");
+    start.errors = output.path() + "/errors.txt";
+    RunningProgram program(arguments, start);
+    for (const std::string& name : names) {
+        const std::string window = test::WaitForWindow("--name", "^" + name + ".pld$");
+        ASSERT_FALSE(window.empty()) << "the program did not start";
+        ASSERT_TRUE(test::TypeHandled(window, "y plus 1 Return")) << "the row was not typed";
+    }
+    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+    const pid_t writer = test::WaitForChildOf(program.pid);
+    ASSERT_NE(writer, 0) << "no copy was begun";
+    ASSERT_EQ(kill(writer, SIGKILL), 0);
+    const int status = program.waitExit(60);
+    const std::string said = test::readWholeFile(start.errors).text;
+    ASSERT_NE(status, -1) << "the program did not end in time; standard error: " << said;
+    ASSERT_TRUE(WIFEXITED(status)) << status << "; standard error: " << said;
+    EXPECT_EQ(WEXITSTATUS(status), SIGTERM) << said;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const test::FileText saved =
+            test::readWholeFile(folder.path() + "/" + name + " (recovered).pld");
+        ASSERT_TRUE(saved.ok) << "no recovery copy; standard error: " << said;
+        EXPECT_NE(saved.text.find("~A(x=2)"), std::string::npos) << saved.text;
+        EXPECT_NE(saved.text.find("y+1"), std::string::npos) << saved.text;
+        EXPECT_TRUE(saved.text.ends_with("~e\n")) << saved.text;
+    }
+    EXPECT_EQ(said.find("could not be saved"), std::string::npos) << said;
 }
 
 // Started with hangups ignored (nohup, a script's background job), the program keeps running

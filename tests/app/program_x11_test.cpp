@@ -20,6 +20,7 @@
 
 #include "support/command_output.h"
 #include "support/running_program.h"
+#include "support/stalled_output.h"
 #include "support/stub_browser.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -243,25 +244,33 @@ std::string newCrashLog(const std::vector<std::string>& before) {
     return {};
 }
 
-// The display's server drops the program's connection, as when the display goes away while
-// a notebook has unsaved changes: the program ends at once, keeps the changes in a recovery
-// copy beside the file, and its crash log says so.
-TEST(Program, ALostDisplayEndsTheProgramAndKeepsTheUnsavedChanges) {
+// A notebook with a typed row, then the display's server drops the program's connection;
+// with `errorsStalled`, standard error is a terminal whose output was stopped before.
+void loseTheDisplay(bool errorsStalled) {
     const test::TempFolder folder("qv-lost-display");
     folder.writeFile("work.pld", "~v356 200\n~w40 40 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n");
     const std::vector<std::string> before = crashLogs();
-    RunningProgram program({"-nosplash", folder.path() + "/work.pld"});
-    const std::string window = test::WaitForWindow("--name", "work.pld");
+    const test::StalledOutput errors(test::StalledOutput::Kind::TERMINAL);
+    test::ProgramStart start;
+    if (errorsStalled) {
+        ASSERT_TRUE(errors.ok());
+        start.errorsTo = errors.programEnd();
+    }
+    RunningProgram program({"-nosplash", folder.path() + "/work.pld"}, start);
+    const std::string window = test::WaitForWindow("--name", "^work.pld$");
     ASSERT_FALSE(window.empty()) << "the program did not start";
     // A new row typed into the notebook: it now has unsaved changes.
-    typeInto(window, "y plus 1 Return");
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(test::TypeHandled(window, "y plus 1 Return")) << "the row was not typed";
+    if (errorsStalled) {
+        ASSERT_TRUE(errors.stall());
+    }
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     XKillClient(display, static_cast<XID>(std::stoul(window)));
     XSync(display, False);
     XCloseDisplay(display);
     const int status = program.waitExit(30);
+    ASSERT_NE(status, -1) << "the program did not end";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string log = newCrashLog(before);
@@ -278,6 +287,23 @@ TEST(Program, ALostDisplayEndsTheProgramAndKeepsTheUnsavedChanges) {
     EXPECT_NE(saved.text.find("~A(x=2)"), std::string::npos) << saved.text;
     EXPECT_EQ(test::readWholeFile(folder.path() + "/work.pld").text.find("y+1"), std::string::npos);
     std::remove(log.c_str());
+}
+
+// The display's server drops the program's connection, as when the display goes away while
+// a notebook has unsaved changes: the program ends at once, keeps the changes in a recovery
+// copy beside the file, and its crash log says so; with standard error a terminal stopped with
+// Ctrl+S too, where saying so on it used to hold the program for ever.
+TEST(Program, ALostDisplayEndsTheProgramAndKeepsTheUnsavedChanges) {
+    struct Case {
+        const char* name;
+        bool errorsStalled;
+    };
+    const Case cases[] = {{"standard error the tests' own", false},
+                          {"standard error a stopped terminal", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loseTheDisplay(c.errorsStalled);
+    }
 }
 
 // A crash while a notebook has unsaved changes: the program still ends with the signal's

@@ -5,21 +5,28 @@
 #include <poll.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "base/abort_poll.h"
+#include "support/stalled_output.h"
 
 namespace qv {
 namespace {
 
 // Ends the process with 100 plus the signal it was asked to stop for, after `during` ran (a
 // second signal sent while the first is served). The death tests read the exit status.
+// With a `notice`, that is said first, as the program's own service says what it kept.
 class ExitingStop final : public StopSignalService {
 public:
-    explicit ExitingStop(int during = 0)
-        : during(during) {}
+    explicit ExitingStop(int during = 0, std::string notice = "")
+        : during(during)
+        , notice(std::move(notice)) {}
     void stop(int sig) override {
+        if (!notice.empty()) {
+            xWriteNotice(notice);
+        }
         if (during != 0) {
             raise(during);
         }
@@ -28,6 +35,7 @@ public:
 
 private:
     int during = 0;
+    std::string notice;
 };
 
 // Whether the stop signal's pipe has something to read.
@@ -151,6 +159,56 @@ TEST(StopSignalsDeath, ANoticeToAClosedPipeNeverEndsTheProgram) {
                 StandardErrorToAClosedPipe();
                 xInstallStopSignals(c.served ? STOP_SECOND_SIGNAL_WAIT_MS : SHORT_BOUND_MS);
                 ExitingStop stop(SIGINT);
+                const ScopedSeam<StopSignalService> installed(stop);
+                raise(SIGTERM);
+                if (c.served) {
+                    xServeStopSignal();
+                }
+                raise(SIGINT);
+                for (int i = 0; i < 600; ++i) {
+                    usleep(100000);
+                }
+                _exit(3);
+            },
+            ::testing::ExitedWithCode(c.status), "");
+    }
+}
+
+// Standard error takes nothing (a pipe whose reader stalled, a terminal stopped with Ctrl+S):
+// the stop's notices, and the second signal's inside its handler, are dropped at once, and the
+// process ends as it would have, with the first signal's number once served, or the second's
+// at the bound; a notice that waited for standard error would hold it until the alarm.
+TEST(StopSignalsDeath, ANoticeToAStalledStandardErrorNeverWaits) {
+    constexpr int SHORT_BOUND_MS = 200;
+    // Far beyond the bound: a failure limit, not a measure.
+    constexpr unsigned HANG_SECONDS = 30;
+    using Kind = test::StalledOutput::Kind;
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool served;
+        int status;
+    };
+    const Case cases[] = {
+        {"pipe, served", Kind::PIPE, true, 100 + SIGTERM},
+        {"pipe, never served", Kind::PIPE, false, SIGINT},
+        {"terminal, served", Kind::TERMINAL, true, 100 + SIGTERM},
+        {"terminal, never served", Kind::TERMINAL, false, SIGINT},
+    };
+    // Longer than any piece a ready descriptor takes at once.
+    const std::string notice(10000, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::StalledOutput errors(c.kind);
+        ASSERT_TRUE(errors.stall());
+        EXPECT_EXIT(
+            {
+                alarm(HANG_SECONDS);
+                if (dup2(errors.programEnd(), STDERR_FILENO) < 0) {
+                    _exit(1);
+                }
+                xInstallStopSignals(c.served ? STOP_SECOND_SIGNAL_WAIT_MS : SHORT_BOUND_MS);
+                ExitingStop stop(SIGINT, notice);
                 const ScopedSeam<StopSignalService> installed(stop);
                 raise(SIGTERM);
                 if (c.served) {

@@ -56,6 +56,9 @@ bool DirectErrors(const ProgramStart& start) {
         close(ends[1]);
         return true;
     }
+    if (start.errorsTo >= 0) {
+        return dup2(start.errorsTo, STDERR_FILENO) >= 0;
+    }
     if (start.errors.empty()) {
         return true;
     }

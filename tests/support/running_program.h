@@ -24,6 +24,8 @@ struct ProgramStart {
     std::string errors;
     // Standard error a pipe whose reading end is closed (a pager quit, a log gone).
     bool errorsToClosedPipe = false;
+    // Standard error the descriptor the test holds (a pipe, a terminal), unless -1.
+    int errorsTo = -1;
     // Signals the program is started with ignored, as nohup or a script's background job
     // starts it.
     std::vector<int> ignored;
