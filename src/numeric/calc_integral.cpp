@@ -36,6 +36,13 @@ constexpr double SPLIT_LOW = 0.512345;
 constexpr double SPLIT_HIGH = 0.487655;
 constexpr double MIN_TOLERANCE = 1e-20;
 constexpr double MIN_RELATIVE_TOLERANCE = 1e-13;
+// A panel's error is taken as at least this part of its parent's: a panel whose two rules
+// agree by chance (an integrand that oscillates faster than the points can follow) is not
+// believed at once where its parent was far from settled.
+constexpr double PARENT_ERROR_SHARE = 1.0 / 64;
+// Narrower than this many units of the last place of its ends, a panel's points no longer
+// stand apart: refining it further says nothing.
+constexpr double NARROWEST_PANEL_ULPS = 128;
 constexpr int32_t DEFAULT_DEPTH_LIMIT = 43;
 // Where an infinite range changes from the plain to the mapped variable.
 constexpr double INFINITE_SPLIT = 3;
@@ -146,33 +153,33 @@ std::array<Panel, 3> Split(IntegContext& ctx, const Panel& p) {
 }
 
 // A panel with its three sub-panels evaluated: the refined value, extrapolated from the two
-// rules, and the size of their difference, which stands for its error.
+// rules, the size of their difference, and the error it stands for.
 struct Refined {
     std::array<Panel, 3> parts;
     ComplexValue value;
+    double difference = 0;
     double error = 0;
     int32_t depth = 0;
 };
 
-Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth) {
-    Refined r{Split(ctx, p), {}, 0, depth};
+Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double parentDifference) {
+    Refined r{Split(ctx, p), {}, 0, 0, depth};
     const ComplexValue w = PanelQuad(p);
     const ComplexValue s =
         Add(Add(PanelQuad(r.parts[0]), PanelQuad(r.parts[1])), PanelQuad(r.parts[2]));
     r.value = {(3 * s.re - w.re) / 2, (3 * s.im - w.im) / 2};
-    r.error = std::fabs(s.re - w.re) + std::fabs(s.im - w.im);
+    r.difference = std::fabs(s.re - w.re) + std::fabs(s.im - w.im);
+    r.error = std::max(r.difference, PARENT_ERROR_SHARE * parentDifference);
     return r;
 }
 
-bool IsUndefined(const ComplexValue& v) {
-    return std::isnan(v.re) || std::isnan(v.im);
+bool TooNarrow(const Refined& r) {
+    const double a = r.parts[0].a;
+    const double b = r.parts[2].b;
+    return std::fabs(b - a) <= NARROWEST_PANEL_ULPS * std::numeric_limits<double>::epsilon() *
+                                   std::max(std::fabs(a), std::fabs(b));
 }
 
-// The integral over the panel, refining always the panel whose error is largest until the
-// errors together are within the relative tolerance of the integral's size: the tolerance
-// follows the integrand wherever it turns out to be large (e^-x over [0, 1000] is found at
-// the left end however small it is at the first points), and a part where it is negligible
-// is left coarse. Undefined past the depth limit or the evaluation budget.
 // The sum of the panels' values, of their sizes and of their errors.
 struct Totals {
     ComplexValue value;
@@ -194,20 +201,33 @@ Totals Sum(const std::vector<Refined>& heap) {
     return sum;
 }
 
+bool IsFinite(const Totals& t) {
+    return std::isfinite(t.value.re) && std::isfinite(t.value.im) && std::isfinite(t.error);
+}
+
+// The integral over the panel, refining always the panel whose error is largest until every
+// panel's error is within the tolerance of the integral's size. The tolerance so follows the
+// integrand wherever it turns out to be large (e^-x over [0, 1000] is found at the left end
+// however small it is at the first points), while each panel is judged by itself: a part the
+// rule cannot resolve (cos(2/t) near 0, the tail of an oscillating integrand mapped by
+// t = 1/x) settles once its panels are too small to matter, where the errors' sum could only
+// be met by resolving it. Undefined past the depth limit, the evaluation budget or the
+// narrowest panel, and where a value or an error is not finite: an integrand infinite at a
+// point, or a pole the panels close in on, has no integral to give.
 ComplexValue GlobalAdaptive(IntegContext& ctx, const Panel& p) {
     const auto byError = [](const Refined& u, const Refined& v) {
         return u.error < v.error;
     };
-    std::vector<Refined> heap{RefinePanel(ctx, p, 0)};
+    std::vector<Refined> heap{RefinePanel(ctx, p, 0, 0)};
     Totals totals = Sum(heap);
     while (true) {
-        if (IsUndefined(totals.value) || std::isnan(totals.error)) {
+        if (!IsFinite(totals)) {
             return {NOT_A_NUMBER, NOT_A_NUMBER};
         }
-        // The running sums are checked afresh before they are believed.
-        if (totals.error <= ctx.tolerance * totals.size) {
+        // The running size is taken afresh before it is believed.
+        if (heap.front().error <= ctx.tolerance * totals.size) {
             totals = Sum(heap);
-            if (totals.error <= ctx.tolerance * totals.size) {
+            if (heap.front().error <= ctx.tolerance * totals.size) {
                 return totals.value;
             }
         }
@@ -215,11 +235,11 @@ ComplexValue GlobalAdaptive(IntegContext& ctx, const Panel& p) {
         const Refined worst = heap.back();
         heap.pop_back();
         totals.add(worst, -1);
-        if (worst.depth >= ctx.depthLimit) {
+        if (worst.depth >= ctx.depthLimit || TooNarrow(worst)) {
             return {NOT_A_NUMBER, NOT_A_NUMBER};
         }
         for (const Panel& part : worst.parts) {
-            heap.push_back(RefinePanel(ctx, part, worst.depth + 1));
+            heap.push_back(RefinePanel(ctx, part, worst.depth + 1, worst.difference));
             totals.add(heap.back(), 1);
             std::push_heap(heap.begin(), heap.end(), byError);
         }

@@ -234,13 +234,13 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
     EXPECT_EQ(_integrandEvaluations, 9);
     _integrandEvaluations = 0;
     (void)Value("Integral(sin(x)*d*x):(0):(\xB9)");
-    EXPECT_EQ(_integrandEvaluations, 99);
+    EXPECT_EQ(_integrandEvaluations, 135);
     _integrandEvaluations = 0;
     (void)Value("Integral(ln(x)*d*x):(0):(1)");
-    EXPECT_EQ(_integrandEvaluations, 549);
+    EXPECT_EQ(_integrandEvaluations, 765);
     _integrandEvaluations = 0;
     (void)Value("Integral(x^(-1/2)*d*x):(0):(1)");
-    EXPECT_EQ(_integrandEvaluations, 1125);
+    EXPECT_EQ(_integrandEvaluations, 1413);
     _integrandEvaluations = 0;
     (void)Value("Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)");
     EXPECT_LE(_integrandEvaluations, 7803);
@@ -265,6 +265,45 @@ TEST_F(Calculus, IntegrationFollowsTheIntegrandWhereItIsLarge) {
         SCOPED_TRACE(c.text);
         _integrandEvaluations = 0;
         EXPECT_NEAR(Value(c.text), c.value, 1e-7 * c.value);
+        EXPECT_LE(_integrandEvaluations, c.most);
+    }
+}
+
+// An oscillating integrand whose tail decays (cos(2x)/(1 + x^2), mapped by t = 1/x, is
+// cos(2/t)/(1 + t^2) near t = 0, which no panel resolves) settles where what the panels miss
+// is too small to matter, within a bounded number of evaluations; an integral with no value
+// (a pole inside or at an end, a tail that grows) is undefined, never a number or infinity,
+// and is found so soon.
+TEST_F(Calculus, IntegralsSettleOrHaveNoValue) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* text;
+        double value;     // NaN: no value
+        double tolerance; // relative
+        int64_t most;     // evaluations
+    } cases[] = {
+        {"Integral(cos(2*x)/(1+x^2)*d*x):(-\xB0):(\xB0)", PI / std::exp(2.0), 1e-5, 500'000},
+        {"Integral(cos(3*x)/(1+x^2)*d*x):(0):(\xB0)", PI / 2 / std::exp(3.0), 1e-5, 500'000},
+        {"Integral(cos(x)/(4+x^2)*d*x):(-\xB0):(\xB0)", PI / 2 / std::exp(2.0), 1e-5, 500'000},
+        // Integrable, though a point of the panels may land on the singular point.
+        {"Integral(abs(x-3/10)^(-1/2)*d*x):(-1):(1)", 2 * (std::sqrt(1.3) + std::sqrt(0.7)), 1e-7,
+         10'000},
+        {"Integral(1/(x-1/2)*d*x):(0):(1)", none, 0, 10'000},
+        {"Integral(1/(1-x)*d*x):(0):(1)", none, 0, 10'000},
+        {"Integral(1/(x-1)^2*d*x):(1):(3)", none, 0, 10'000},
+        {"Integral(exp(x)/(x-1)^3*d*x):(-1):(2)", none, 0, 10'000},
+        {"Integral(tan(x)*d*x):(0):(2)", none, 0, 10'000},
+        {"Integral(exp(x)*d*x):(0):(\xB0)", none, 0, 10'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        _integrandEvaluations = 0;
+        const double got = Value(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(got)) << got;
+        } else {
+            EXPECT_NEAR(got, c.value, c.tolerance * c.value);
+        }
         EXPECT_LE(_integrandEvaluations, c.most);
     }
 }
