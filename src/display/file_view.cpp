@@ -478,7 +478,11 @@ void StartFileDialogsAtFrontNotebook() {
     if (front == nullptr || front->untitled || front->fileRef.empty()) {
         return;
     }
-    xSetFileDialogFolder(xDirName(front->fileRef) + "/");
+    // A notebook named without a folder is one of the working folder, which the dialog shows
+    // when given no folder (never the root, which "/" would name).
+    const std::string& path = front->fileRef;
+    const size_t slash = path.rfind('/');
+    xSetFileDialogFolder(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
 }
 
 void AskOpenNotebook() {

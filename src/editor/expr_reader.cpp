@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error_codes.h"
@@ -138,6 +139,10 @@ private:
     std::vector<Charset> charsets;
     // The entry of the font table the last font record chose; -1 before one.
     int32_t fontInUse = -1;
+    // The entries a font record has chosen, and the one the record just read defined (-1
+    // when that was no definition).
+    std::vector<bool> fontsChosen;
+    int32_t justDefined = -1;
     TextStyle style = tsUnchangedStyle();
     Charset charset = Charset::UNKNOWN;
     uint8_t colour = 0;
@@ -241,7 +246,9 @@ void Reader::readFontDefinition() {
     if (name == plainFont) {
         name = FONT_UNCHANGED;
     }
+    justDefined = static_cast<int32_t>(fonts.size());
     fonts.push_back(std::move(name));
+    fontsChosen.push_back(false);
     charsets.push_back(c == '|' ? Charset::LATIN1
                                 : (c == '~' ? Charset::MAC_ROMAN : Charset::UNKNOWN));
 }
@@ -615,6 +622,10 @@ OwnedItem Reader::readBody(int32_t c, bool singleCharWord) {
 }
 
 bool Reader::readState(int32_t c) {
+    // Line breaks come between any two records and leave a definition just read.
+    if (c != '|') {
+        justDefined = -1;
+    }
     switch (c) {
     case '@':
         nudgeX = number();
@@ -631,6 +642,7 @@ bool Reader::readState(int32_t c) {
         style.setName(fonts[static_cast<size_t>(i)]);
         charset = charsets[static_cast<size_t>(i)];
         fontInUse = i;
+        fontsChosen[static_cast<size_t>(i)] = true;
         return true;
     }
     case ';':
@@ -651,17 +663,24 @@ bool Reader::readState(int32_t c) {
     }
 }
 
-// The writer names a font only where the font changes, and writes every ":" of the text as
-// an escaped byte. A font record that names the font already in use is therefore no record
-// but a ":" typed into the text of a file written by hand ("rows: typical"): the ":" is kept
-// as a character, and what follows it is read as text again, so that the comment reads as it
-// was written and saves back the same. The older form, whose writers are not known, reads
-// every ":" as a record.
+// The writer chooses a font only where the font changes, a font it has not chosen before
+// right after defining it, and writes every ":" of the text as an escaped byte. A ":" that it
+// could not have written (naming no entry of the font table, the font in use, or a font never
+// chosen that was not just defined, as in text read before any font was chosen) is a ":"
+// typed into the text of a file written by hand ("rows: typical"): it is kept as a character,
+// and what follows it is read as text again, so that the comment reads as it was written and
+// saves back the same. The older form, whose writers are not known, reads every ":" as a
+// record.
 bool Reader::colonIsText() {
-    if (legacy || fontInUse < 0) {
+    const int32_t defined = std::exchange(justDefined, -1);
+    if (legacy) {
         return false;
     }
-    return oOneCharCompactInt(peek()) == fontInUse;
+    const std::optional<int32_t> named = oPeekCompactInt(in);
+    if (!named || *named < 0 || static_cast<size_t>(*named) >= fonts.size()) {
+        return true;
+    }
+    return *named == fontInUse || (!fontsChosen[static_cast<size_t>(*named)] && *named != defined);
 }
 
 OwnedItem Reader::readItem(bool inString, bool singleCharWord, bool& closed) {

@@ -1,5 +1,6 @@
 #include "framework/compact_int.h"
 
+#include <array>
 #include <limits>
 
 #include "base/error_stack.h"
@@ -36,16 +37,6 @@ int32_t groupCount(uint32_t magnitude) noexcept {
     return MAX_GROUPS;
 }
 
-// The next group of a number: a printable character. Anything else (the end of the data, a
-// control character, a high byte) means the number is damaged.
-int32_t nextGroupChar(oIStream& stream) {
-    const int32_t ch = stream.getChar();
-    if (ch < GROUP_CHAR_FIRST || ch > GROUP_CHAR_LAST) {
-        xThrowError(oBadEncodingError);
-    }
-    return ch;
-}
-
 } // namespace
 
 CompactIntText oCompactIntText(int32_t value) noexcept {
@@ -80,6 +71,33 @@ std::optional<int32_t> oOneCharCompactInt(int32_t ch) noexcept {
     return std::nullopt;
 }
 
+namespace {
+
+// The value of a number of `groups` groups whose characters `nextGroup` gives (-1 for one that
+// is not a group); none when a group is missing or the value passes 32 bits.
+template <class NextGroup>
+std::optional<int32_t> groupsValue(int32_t groups, NextGroup nextGroup) {
+    // The first group is signed (-32 to 31). The value is gathered in 64 bits: a six-group
+    // number beyond 32 bits is damaged, not a number to wrap into range.
+    int64_t value = 0;
+    for (int32_t i = 0; i < groups; ++i) {
+        const int32_t ch = nextGroup();
+        if (ch < GROUP_CHAR_FIRST || ch > GROUP_CHAR_LAST) {
+            return std::nullopt;
+        }
+        const auto group = static_cast<uint32_t>(ch - GROUP_OFFSET) & GROUP_MASK;
+        value = i == 0 ? static_cast<int64_t>(static_cast<uint32_t>(ch) & GROUP_MASK) - GROUP_OFFSET
+                       : value * (int64_t{1} << GROUP_BITS) + group;
+    }
+    if (value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
 int32_t oReadCompactInt(oIStream& stream) {
     const int32_t ch = stream.getChar();
     if (ch == 0 || ch == LIST_END) {
@@ -92,21 +110,35 @@ int32_t oReadCompactInt(oIStream& stream) {
     if (ch < FIRST_PREFIX || ch > LAST_PREFIX) {
         xThrowError(oBadEncodingError);
     }
-    const int32_t groups = ch - FIRST_PREFIX + MIN_GROUPS;
-    // The first group is signed (-32 to 31). The value is gathered in 64 bits: a six-group
-    // number beyond 32 bits is damaged, not a number to wrap into range.
-    int64_t value =
-        static_cast<int64_t>(static_cast<uint32_t>(nextGroupChar(stream)) & GROUP_MASK) -
-        GROUP_OFFSET;
-    for (int32_t i = 1; i < groups; ++i) {
-        const auto group = static_cast<uint32_t>(nextGroupChar(stream) - GROUP_OFFSET) & GROUP_MASK;
-        value = value * (int64_t{1} << GROUP_BITS) + group;
-    }
-    if (value < std::numeric_limits<int32_t>::min() ||
-        value > std::numeric_limits<int32_t>::max()) {
+    const std::optional<int32_t> value =
+        groupsValue(ch - FIRST_PREFIX + MIN_GROUPS, [&stream] { return stream.getChar(); });
+    if (!value) {
         xThrowError(oBadEncodingError);
     }
-    return static_cast<int32_t>(value);
+    return *value;
+}
+
+std::optional<int32_t> oPeekCompactInt(oIStream& stream) {
+    std::array<int32_t, COMPACT_INT_MAX_CHARS> taken{};
+    size_t count = 0;
+    const auto take = [&stream, &taken, &count] {
+        const int32_t ch = stream.getChar();
+        taken[count++] = ch;
+        return ch;
+    };
+    const int32_t first = take();
+    std::optional<int32_t> value;
+    if (first != 0 && first != LIST_END) {
+        value = oOneCharCompactInt(first);
+        if (!value && first >= FIRST_PREFIX && first <= LAST_PREFIX) {
+            value = groupsValue(first - FIRST_PREFIX + MIN_GROUPS, take);
+        }
+    }
+    // Put back last first, so that the stream reads on as if nothing had been taken.
+    while (count > 0) {
+        stream.unGetChar(taken[--count]);
+    }
+    return value;
 }
 
 } // namespace qv

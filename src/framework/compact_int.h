@@ -35,5 +35,8 @@ struct CompactIntText {
 // The number the one character `ch` stands for where a number is read (0 for a NUL or "}",
 // which are left in place); none when it starts a longer number or no number.
 [[nodiscard]] std::optional<int32_t> oOneCharCompactInt(int32_t ch) noexcept;
+// The number written next in `stream`, left unread; none when what comes is no whole number (a
+// NUL or "}" included, which a read would take as 0).
+[[nodiscard]] std::optional<int32_t> oPeekCompactInt(oIStream& stream);
 
 } // namespace qv

@@ -52,10 +52,10 @@ struct ClipReply {
 enum class ClipAnswer {
     DATA,          // the reply is read
     NONE,          // nobody holds the selection, or the owner refused
-    NO_ANSWER,     // the owner did not answer within the paste's bound
+    NO_ANSWER,     // the owner did not answer, or send all its pieces, within the paste's bound
     OWNER_GONE,    // the owner ended, or gave the selection up, before it answered
     OWNER_CHANGED, // another window took the selection before the owner answered
-    BROKEN,        // a transfer in pieces stopped part-way, sent a wrong piece or ran past its time
+    BROKEN,        // a transfer in pieces stopped part-way or sent a wrong piece
     TOO_LARGE,     // a transfer in pieces passed CLIPBOARD_READ_MAX
     STOPPED,       // the user pressed Escape while the pieces came
 };
@@ -410,12 +410,13 @@ ClipAnswer XClipboard::readPieces(ClipReply& reply, unsigned long readSerial) {
     ClipIncrAssembly pieces;
     for (;;) {
         // Between pieces the user may stop the paste, and a transfer past the paste's time is
-        // given up, however steadily its pieces still come.
+        // given up, however steadily its pieces still come: the owner did not hand the whole
+        // over in time, which is not an owner that stopped sending.
         if (seam<KeyEventSource>().takeEscape().value_or(false)) {
             return ClipAnswer::STOPPED;
         }
         if (PasteOverdue(paste.budget)) {
-            return ClipAnswer::BROKEN;
+            return ClipAnswer::NO_ANSWER;
         }
         const ClipAnswer came = waitForPiece(readSerial);
         if (came != ClipAnswer::DATA) {

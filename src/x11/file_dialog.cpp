@@ -4,6 +4,7 @@
 
 #include <X11/Intrinsic.h>
 #include <Xm/FileSB.h>
+#include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
 #include "base/error_stack.h"
@@ -26,12 +27,19 @@ namespace {
 constexpr int32_t REPLACE_FILE_PATH_RID = 0x20005;
 
 struct FileDialogState {
-    // The folder of the last path chosen, ending in "/"; empty at first.
+    // The folder of the last path chosen, ending in "/"; empty at first and for the working
+    // folder.
     std::string lastFolder;
     std::string result;
     bool askReplace = false;
     bool running = false;
     std::string replacePath;
+    // The running dialog starts in a folder it cannot show: one inside a working folder whose
+    // path is too long to name. The dialog then shows another one in its place (the root);
+    // while it still does, a name chosen without a folder is kept as it stands, from the
+    // working folder, as the program reaches its notebooks there.
+    bool blind = false;
+    std::string blindShown;
 };
 
 FileDialogState state;
@@ -78,10 +86,26 @@ std::string selectedPath(Widget dialog, XtPointer call) {
         return path;
     }
     xExpandHome(path);
-    if (path.front() != '/') {
+    if (path.front() != '/' && !(state.blind && shownFolder(dialog) == state.blindShown)) {
         path.insert(0, shownFolder(dialog));
     }
     return path;
+}
+
+// The folder of `path` ending in "/"; empty for a name of the working folder.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Whether the dialog can show `folder` (ending in "/"; empty for the working folder): a
+// folder relative to a working folder that cannot be named cannot be.
+bool canShow(const std::string& folder) {
+    if (!folder.empty() && folder.front() == '/') {
+        return true;
+    }
+    const std::string absolute = xAbsolutePath(folder.empty() ? "." : folder);
+    return !absolute.empty() && absolute.front() == '/';
 }
 
 void chosen(Widget dialog, XtPointer call) {
@@ -122,13 +146,26 @@ void propose(Widget dialog, const std::string& proposed) {
     std::string path = proposed;
     if (path.find('/') != std::string::npos) {
         path = xAbsolutePath(path);
-        const CompoundString folder((xDirName(path) + "/").c_str());
-        XtVaSetValues(dialog, XmNdirectory, folder.get(), nullptr);
-    } else {
+        state.blind = path.front() != '/';
+        if (!state.blind) {
+            const CompoundString folder((xDirName(path) + "/").c_str());
+            XtVaSetValues(dialog, XmNdirectory, folder.get(), nullptr);
+        }
+    } else if (!state.blind) {
         path.insert(0, shownFolder(dialog));
     }
     const CompoundString text(path.c_str());
     XtVaSetValues(dialog, XmNdirSpec, text.get(), nullptr);
+}
+
+// The folder the dialog starts in cannot be shown: it lists nothing and names no folder in its
+// filter, rather than show the folder put in its place as if it were that one.
+void listNothing(Widget dialog) {
+    XtVaSetValues(dialog, XmNdirListItems, nullptr, XmNdirListItemCount, 0, XmNfileListItems,
+                  nullptr, XmNfileListItemCount, 0, XmNlistUpdated, True, nullptr);
+    if (Widget filter = XmFileSelectionBoxGetChild(dialog, XmDIALOG_FILTER_TEXT)) {
+        XmTextFieldSetString(filter, const_cast<char*>(""));
+    }
 }
 
 // Runs one file dialog; empty when cancelled.
@@ -154,12 +191,17 @@ std::string runFileDialog(const char* title, const std::string& pattern, bool as
                   static_cast<Dimension>(FILE_DIALOG_MIN_WIDTH), XmNheight,
                   static_cast<Dimension>(FILE_DIALOG_MIN_HEIGHT), nullptr);
     xCentreWhenShown(dialog);
-    if (!state.lastFolder.empty()) {
-        const CompoundString folder(state.lastFolder.c_str());
+    state.blind = !canShow(state.lastFolder);
+    if (!state.lastFolder.empty() && !state.blind) {
+        const CompoundString folder(xAbsolutePath(state.lastFolder).c_str());
         XtVaSetValues(dialog, XmNdirectory, folder.get(), nullptr);
     }
     if (!proposed.empty()) {
         propose(dialog, proposed);
+    }
+    state.blindShown = state.blind ? shownFolder(dialog) : std::string();
+    if (state.blind) {
+        listNothing(dialog);
     }
     state.result.clear();
     state.askReplace = askReplace;
@@ -173,10 +215,11 @@ std::string runFileDialog(const char* title, const std::string& pattern, bool as
     }
     state.running = false;
     state.askReplace = false;
+    state.blind = false;
     XtDestroyWidget(XtParent(dialog));
     std::string result = state.result;
     if (!result.empty()) {
-        state.lastFolder = xDirName(result) + "/";
+        state.lastFolder = folderOf(result);
     }
     return result;
 }

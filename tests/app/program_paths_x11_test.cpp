@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,93 @@ TEST(ProgramPaths, ANotebookInAFolderTooDeepToNameOpensAndSavesByItsOwnName) {
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_TRUE(saved) << deep.readFile("doc.pld").text;
+}
+
+// The deep folder's file `name` comes to hold `text` (read a folder at a time, as the path
+// is too long to open).
+bool deepFileComesToHold(const test::DeepFolder& deep, const std::string& name,
+                         const std::string& text) {
+    for (int i = 0; i < 400; ++i) {
+        if (deep.readFile(name).text.find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// Those of `paths` that do not exist yet are removed when the object goes, whoever made them.
+class FilesMadeGo {
+public:
+    explicit FilesMadeGo(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            if (!exists(path)) {
+                made.push_back(path);
+            }
+        }
+    }
+    ~FilesMadeGo() {
+        for (const std::string& path : made) {
+            (void)unlink(path.c_str());
+        }
+    }
+    FilesMadeGo(const FilesMadeGo&) = delete;
+    FilesMadeGo& operator=(const FilesMadeGo&) = delete;
+    FilesMadeGo(FilesMadeGo&&) = delete;
+    FilesMadeGo& operator=(FilesMadeGo&&) = delete;
+
+private:
+    std::vector<std::string> made;
+};
+
+// Save As of a notebook named by its short name in a folder too deep to name proposes that
+// name as it stands, where it proposed "/doc.pld", and the file dialog lists no folder in
+// place of the one it cannot show. OK asks about replacing the notebook's own file and saves
+// there; Ctrl+S and a request to end then keep to it: nothing lands at the root.
+TEST(ProgramPaths, SaveAsInAFolderTooDeepToNameKeepsToTheNotebooksOwnFile) {
+    const std::vector<std::string> atRoot = {"/doc.pld", "/doc (recovered).pld"};
+    const FilesMadeGo cleanUp(atRoot);
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "without a window manager");
+        std::optional<test::WindowManager> manager;
+        if (managed) {
+            ASSERT_TRUE(test::openAppDisplay());
+            manager.emplace();
+            ASSERT_TRUE(manager->running());
+        }
+        const test::TempFolder folder("qv-deep-save-as");
+        const test::DeepFolder deep(folder.path(), 4096 + 128);
+        deep.writeFile("doc.pld", NOTEBOOK);
+        test::ProgramStart start;
+        start.folder = deep.path();
+        start.home = folder.path();
+        start.errors = folder.path() + "/errors.txt";
+        RunningProgram program({"-nosplash", "doc.pld"}, start);
+        const std::string window = test::WaitForWindow("--name", "^doc.pld$");
+        ASSERT_FALSE(window.empty()) << "the notebook did not open";
+        test::TypeInto(window, "c plus 3 Return ctrl+shift+s");
+        const std::string dialog = waitForWindow("fileselection_popup");
+        ASSERT_FALSE(dialog.empty()) << "Save As did not ask where to save";
+        screenshot(dialog, managed ? "deep-folder-save-as-managed" : "deep-folder-save-as");
+        test::TypeInto(dialog, "Return");
+        const std::string question = waitForWindow("xReplaceFileDialog_popup");
+        EXPECT_FALSE(question.empty()) << "OK did not ask about replacing the notebook's own file";
+        if (!question.empty()) {
+            pressReplace(question);
+        }
+        EXPECT_TRUE(deepFileComesToHold(deep, "doc.pld", "c+3")) << deep.readFile("doc.pld").text;
+        ASSERT_TRUE(test::TypeHandled(window, "d plus 4 Return ctrl+s")) << "the row was not typed";
+        EXPECT_TRUE(deepFileComesToHold(deep, "doc.pld", "d+4")) << deep.readFile("doc.pld").text;
+        ASSERT_TRUE(test::TypeHandled(window, "e plus 5 Return")) << "the row was not typed";
+        ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+        const int status = program.waitExit(60);
+        const std::string said = test::readWholeFile(start.errors).text;
+        EXPECT_TRUE(WIFEXITED(status)) << status << "; standard error: " << said;
+        EXPECT_NE(deep.readFile("doc (recovered).pld").text.find("e+5"), std::string::npos) << said;
+        for (const std::string& path : atRoot) {
+            EXPECT_FALSE(exists(path)) << path;
+        }
+    }
 }
 
 } // namespace

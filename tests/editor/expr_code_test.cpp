@@ -162,28 +162,44 @@ TEST_F(ExprCodeTest, WordsSplitAtClassChangesAndRunLimits) {
     }
 }
 
-// The writer names a font only where it changes, so a font record naming the font in use is
-// a ":" typed into text written by hand: it stays a character and what follows is text. A
-// record naming another font, the first record, and every record of the older form stay
-// records. What is read writes back as it reads.
-TEST_F(ExprCodeTest, AColonNamingTheFontInUseIsText) {
+// The writer chooses a font only where it changes, and a font not chosen before right after
+// defining it; a ":" it could not have written is a ":" typed into text written by hand: it
+// stays a character and what follows is text. The records the writer writes, and every record
+// of the older form, stay records. What is read writes back as it reads.
+TEST_F(ExprCodeTest, AColonTheWriterCouldNotHaveWrittenIsText) {
     struct Case {
         const char* name;
         std::string code;
         std::string expected;
     };
     const Case cases[] = {
-        {"blank after it", block("(!\" Times^: ;,& rows: typical}"),
+        {"naming the font in use", block("(!\" Times^: ;,& rows: typical}"),
          "S(W'rows' W':' Ps W'typical')"},
         {"at the end of the text", block("(!\" Times^: ;,& rows:}"), "S(W'rows' W':')"},
-        {"another font", block("(!\" Times^\"!Courier^: ;,& a:!b}"), "S(W'a' W'b')"},
-        {"the first font record", block("(!\" Courier^;,& a: b}"), "S(W'a' W'b')"},
+        {"text before any font was chosen", block("(!\" Courier^;,& a: b}"),
+         "S(W'a' W':' Ps W'b')"},
+        {"no font defined", block("(!;,& a: b}"), "S(W'a' W':' Ps W'b')"},
+        {"naming no entry", block("(!\" Times^: ;,& 3:2}"), "S(W'3' W':' W'2')"},
+        {"naming no entry in two groups", block("(!\" Times^: ;,& ratio:bad}"),
+         "S(W'ratio' W':' W'bad')"},
+        {"a font defined earlier, never chosen", block("(!\" Times^\"!Courier^:!;,& a: b}"),
+         "S(W'a' W':' Ps W'b')"},
+        {"before the end of the string", block("(!\" Times^: ;,& a\"!Courier^:!rows:}"),
+         "S(W'a' W'rows' W':')"},
+        {"naming no entry before a thin space", block("(!\" Times^: ;,& x:!y}"),
+         "S(W'x' W':' Pt W'y')"},
+        {"the writer's change and change back", block("(!\" Times^: ;,& a\"!Courier^|\n  |:!b: c}"),
+         "S(W'a' W'b' W'c')"},
         {"older form", "]|Expr|[(\"\" Times^: ;,& a: 1]|[", "S(W'a' W'1')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const int32_t error = readError(c.code);
+        EXPECT_EQ(error, 0);
+        if (error != 0) {
+            continue;
+        }
         const ExprPtr back = readCode(c.code);
-        ASSERT_NE(back, nullptr);
         EXPECT_EQ(dump(back.get()), c.expected);
         const std::string written = codeOf(*back);
         const ExprPtr again = readCode(written);
@@ -191,11 +207,15 @@ TEST_F(ExprCodeTest, AColonNamingTheFontInUseIsText) {
         EXPECT_EQ(dump(again.get()), c.expected);
         EXPECT_EQ(codeOf(*again), written);
     }
-    // A ":" naming a font the block never defined is damaged text, as ever.
-    EXPECT_EQ(readError(block("(!\" Times^: ;,& 3:2}")), oBadEncodingError);
-    const ExprPtr courier = readCode(block("(!\" Times^\"!Courier^: ;,& a:!b}"));
-    ASSERT_NE(courier, nullptr);
-    EXPECT_EQ(static_cast<eChar*>(courier->getSlot(1))->textStyle().name(), "Courier");
+    // The fonts the records chose.
+    const ExprPtr changed = readCode(block("(!\" Times^: ;,& a\"!Courier^:!b: c}"));
+    ASSERT_NE(changed, nullptr);
+    const auto font = [&changed](int32_t slot) {
+        return std::string(static_cast<eChar*>(changed->getSlot(slot))->textStyle().name());
+    };
+    EXPECT_EQ(font(1), "Courier");
+    EXPECT_NE(font(2), "Courier");
+    EXPECT_EQ(font(2), font(0));
 }
 
 TEST_F(ExprCodeTest, WrittenWordComesBackSplitInOneStyle) {
@@ -528,7 +548,6 @@ TEST_F(ExprCodeTest, BadInputIsABadEncoding) {
         {"close outside a string", block("}"), oBadEncodingError},
         {"string item of a string", block("(!_}"), oBadEncodingError},
         {"line feed outside a break", block("(!\nx}"), oBadEncodingError},
-        {"font used before defined", block("(!: x}"), oBadEncodingError},
         {"font index out of order", block("(!\"!Times^x}"), oBadEncodingError},
         {"font name over 127", block("(!\" " + std::string(128, 'F') + "^x}"), oBadEncodingError},
         {"51 fonts", block("(!" + fonts + "x}"), TooManyFontFamiliesError},

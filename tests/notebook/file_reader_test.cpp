@@ -592,21 +592,45 @@ TEST_F(NotebookFileReader, APictureDeclaringAHugeChunkCostsLittleMemory) {
     EXPECT_LT(text.size(), 400U);
 }
 
-// A comment written by hand with a ":" typed into its text ("rows: typical", where ": " also
-// spells the record choosing font 0, already in use) keeps its text: the notebook saves it
-// back as it reads it, and a second save changes nothing, where the ":" and the blank after it
-// were dropped and the comment's item count went down at each save.
-TEST_F(NotebookFileReader, ACommentWithATypedColonSavesBackWithItsText) {
-    const std::string comment =
-        "~Q\n]|Expr|[#b @`b___})#! b$L\" Times^: ;,& rows: typical}  WW}]|[~p0\n0 ";
-    const std::string file = std::string(HEAD) + comment + "~e\n";
-    const auto first = ReadNotebookText(file);
-    ASSERT_EQ(SubObjCount(first->root), FirstProp(first->root) + 1);
-    EXPECT_EQ(CommentFirstLine(GetSubObj(first->root, FirstProp(first->root))), "rows: typical");
-    const std::string saved = WriteNotebookText(*first);
-    const auto second = ReadNotebookText(saved);
-    EXPECT_EQ(CommentFirstLine(GetSubObj(second->root, FirstProp(second->root))), "rows: typical");
-    EXPECT_EQ(WriteNotebookText(*second), saved);
+// Comments written by hand with a ":" typed into their text keep it: the notebook saves each
+// back as it reads it, and a second save changes nothing. Where ":" and what followed it also
+// spelt a font record ("rows: typical": ": " chooses font 0), the ":" and the blank after it
+// were dropped and the comment's item count changed at each save, or the notebook could not
+// be read. The font records the program writes stay records.
+TEST_F(NotebookFileReader, HandWrittenCommentsWithAColonSaveBackWithTheirText) {
+    struct Case {
+        const char* name;
+        const char* items; // the display string's items, before its "}"
+        const char* text;
+    };
+    const Case cases[] = {
+        {"naming the font in use", "\" Times^: ;,& rows: typical", "rows: typical"},
+        {"before any font was chosen", "\" Times^;,& a: b", "a: b"},
+        {"with no font defined", ";,& a: b", "a: b"},
+        {"naming no font", "\" Times^: ;,& x:!y", "x: y"},
+        {"naming no font in two groups", "\" Times^: ;,& ratio:bad", "ratio:bad"},
+        {"naming fonts defined first, never chosen", "\" Times^\"!Courier^:!;,& alpha: beta x:!y",
+         "alpha: beta x: y"},
+        {"font records as the program writes them", "\" Times^: ;,& a\"!Courier^:!b: c", "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file =
+            std::string(HEAD) + "~Q\n]|Expr|[#b @`b___})#! b$L" + c.items + "}  WW}]|[~p0\n0 ~e\n";
+        std::string saved;
+        std::string savedAgain;
+        const int32_t code = ThrownCode([&] {
+            const auto first = ReadNotebookText(file);
+            ASSERT_EQ(SubObjCount(first->root), FirstProp(first->root) + 1);
+            EXPECT_EQ(CommentFirstLine(GetSubObj(first->root, FirstProp(first->root))), c.text);
+            saved = WriteNotebookText(*first);
+            const auto second = ReadNotebookText(saved);
+            EXPECT_EQ(CommentFirstLine(GetSubObj(second->root, FirstProp(second->root))), c.text);
+            savedAgain = WriteNotebookText(*second);
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(savedAgain, saved);
+    }
 }
 
 } // namespace

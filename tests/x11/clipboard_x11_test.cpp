@@ -258,7 +258,8 @@ int64_t PiecesSent(const std::string& out) {
 }
 
 // An owner that sends 1-byte pieces, each well within its wait, held the paste (and the
-// program) for as long as it kept sending: the transfer as a whole is cut off at its time, or
+// program) for as long as it kept sending: the transfer as a whole is cut off at its time, said
+// as not handed over in time (the owner was still sending, so it never stopped part-way), or
 // when the user presses Escape, and the clipboard serves the next paste as ever.
 TEST_F(Clipboard, AnOwnerThatDripFeedsItsPiecesIsCutOffAtTheBoundOrOnEscape) {
     constexpr size_t OFFERED = 40;
@@ -271,7 +272,7 @@ TEST_F(Clipboard, AnOwnerThatDripFeedsItsPiecesIsCutOffAtTheBoundOrOnEscape) {
     };
     const Case cases[] = {
         // Four quarters pass with four pieces; the owner may have put the fifth meanwhile.
-        {"bound", {"serve-drip", std::to_string(OFFERED)}, true, ClipboardTransferError, 5},
+        {"bound", {"serve-drip", std::to_string(OFFERED)}, true, ClipboardNoAnswerError, 5},
         // Escape after the third piece is seen at the latest after the fourth is read.
         {"escape", {"serve-drip", std::to_string(OFFERED), "3"}, false, oUserInterruptError, 5},
     };
