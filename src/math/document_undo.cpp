@@ -18,8 +18,12 @@ void UndoSavePropDel(MathObj row) {
     seam<DocumentUndo>().saveRowDeleted(row);
 }
 
-void UndoSaveInForce(MathObj row, bool was) {
-    seam<DocumentUndo>().saveInForce(row, was);
+int32_t UndoLength() {
+    return seam<DocumentUndo>().length();
+}
+
+void UndoSaveInForce(MathObj row, bool was, int32_t at) {
+    seam<DocumentUndo>().saveInForce(row, was, at);
 }
 
 void UndoSaveRederived(MathObj conclusion) {

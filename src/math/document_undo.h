@@ -32,7 +32,8 @@ public:
     virtual void save(MathObj parent, int32_t index) = 0;
     virtual void saveRowInserted(MathObj row) = 0;
     virtual void saveRowDeleted(MathObj row) = 0;
-    virtual void saveInForce(MathObj row, bool was) = 0;
+    [[nodiscard]] virtual int32_t length() = 0;
+    virtual void saveInForce(MathObj row, bool was, int32_t at) = 0;
     virtual void saveRederived(MathObj conclusion) = 0;
     virtual void saveBinding(MathObj name, MathObj decl) = 0;
     virtual void refreshSaved(MathObj obj) = 0;
@@ -55,19 +56,27 @@ void UndoSave(MathObj parent, int32_t index);
 // Records a row just inserted / about to be deleted.
 void UndoSavePropIns(MathObj row);
 void UndoSavePropDel(MathObj row);
-// Records that the row, in force or not as `was` says, has just been brought into force or
-// taken out of it, while the record holds a command's changes (not while Undo replays or
-// rebuilds): a lookup that guesses a row into force is part of the command that read it.
-void UndoSaveInForce(MathObj row, bool was);
+// How many entries the record holds now: where an entry made later for a change made now goes.
+[[nodiscard]] int32_t UndoLength();
+// Records that the row, in force or not as `was` says, has been brought into force or taken
+// out of it, while the record holds a command's changes (not while Undo replays or rebuilds):
+// a lookup that guesses a row into force is part of the command that read it. The change was
+// made when the record's length was `at` (UndoLength then): the entry goes there, before those
+// recorded since, which copied the row (or conclusions outdated by it) as the change left it,
+// so that Undo gives the flag back only after them.
+void UndoSaveInForce(MathObj row, bool was, int32_t at);
 // Records a conclusion about to be derived again, while the record holds the changes of the
 // command in its notebook that made it out of date (the idle derivation after a source row
 // changed) and Undo has not yet replayed them: Undo gives the conclusion back as it was, also
-// one that could not be derived again then (a source waiting for a placeholder).
+// one that could not be derived again then (a source waiting for a placeholder). A running
+// command that derives it again records it too, even before it records anything itself.
 void UndoSaveRederived(MathObj conclusion);
 // Records a free name of the owner's rows that a knowledge rebuild is about to bind to decl
 // (null: none), while the record holds a command's changes: the binding is part of what the
 // command did (a renamed declaration captures the names it now spells) and Undo must free the
-// name again. Nothing is recorded for a name that binds to no declaration.
+// name again. Nothing is recorded for a name that binds to no declaration. An application
+// taken apart (decl the application itself) changes what the row reads: it is recorded also
+// as the first change of a running command, before the command records anything itself.
 void UndoSaveBinding(MathObj name, MathObj decl);
 // False when no binding a rebuild starting now makes could be recorded: recording is paused,
 // no record was started, or Undo itself is replaying or rebuilding after a replay. Nothing a
@@ -83,8 +92,9 @@ void UndoSaveBindings(std::span<const NameBinding> bindings);
 // recorded. Nothing when the record does not hold its insertion.
 void UndoRowTakenAway(MathObj row);
 // Records a conclusion as it stands before a change the record holds outdates it, so that Undo
-// gives it back as it was, not outdated by the change it takes back. Nothing outside such a
-// record (a recomputation, Undo's own replay).
+// gives it back as it was, not outdated by the change it takes back: also as the first change
+// of a running command (a row it takes out of force). Nothing outside such a record (a
+// recomputation, Undo's own replay).
 void UndoSaveOutdated(MathObj conclusion);
 // True while Undo replays its record or rebuilds the knowledge after it, and from then on until
 // a command starts a record of its own: the notebook stands as the record says, and a row the

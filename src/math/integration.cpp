@@ -445,9 +445,9 @@ bool HasIntegrationRule(char type) {
 
 // Types that stay unsolved without a word.
 bool IsLeftUnsolved(char type) {
-    static constexpr std::array<char, 11> TYPES{
-        OBJ_FACTORIAL, OBJ_EVAL_BAR, OBJ_CONJUGATE, OBJ_CROSS,     OBJ_DOT,    OBJ_INTEGRAL,
-        OBJ_LIMIT,     OBJ_MATRIX,   OBJ_RANGE,     OBJ_PIECEWISE, OBJ_PATTERN};
+    static constexpr std::array<char, 12> TYPES{
+        OBJ_FACTORIAL, OBJ_EVAL_BAR, OBJ_CONJUGATE, OBJ_CROSS,     OBJ_DOT,     OBJ_INTEGRAL,
+        OBJ_LIMIT,     OBJ_MATRIX,   OBJ_RANGE,     OBJ_PIECEWISE, OBJ_PATTERN, OBJ_INDEX_PRODUCT};
     return std::find(TYPES.begin(), TYPES.end(), type) != TYPES.end();
 }
 

@@ -331,7 +331,8 @@ void TakeOutOfForce(MathObj row) {
     if (UndoHoldsReplayedState()) {
         return;
     }
-    UndoSaveInForce(row, SetInForce(row, false));
+    const int32_t at = UndoLength();
+    UndoSaveInForce(row, SetInForce(row, false), at);
 }
 
 // A row whose definition a newer one takes over leaves force as a step of the command that
@@ -1514,7 +1515,8 @@ int32_t SetStatementWorking(MathObj row, bool on, bool reRecord) {
 // so that an error after it still leaves it undoable.
 int32_t SetStatementWorkingForUndo(MathObj row, bool on, bool reRecord) {
     const bool was = IsInForce(row);
-    const AtScopeEnd recorded([row, was] { UndoSaveInForce(row, was); });
+    const int32_t at = UndoLength();
+    const AtScopeEnd recorded([row, was, at] { UndoSaveInForce(row, was, at); });
     return SetStatementWorking(row, on, reRecord);
 }
 

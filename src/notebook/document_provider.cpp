@@ -42,7 +42,10 @@ public:
     void save(MathObj parent, int32_t index) override { DocUndoSave(parent, index); }
     void saveRowInserted(MathObj row) override { DocUndoSavePropIns(row); }
     void saveRowDeleted(MathObj row) override { DocUndoSavePropDel(row); }
-    void saveInForce(MathObj row, bool was) override { DocUndoSaveInForce(row, was); }
+    int32_t length() override { return _undoCount; }
+    void saveInForce(MathObj row, bool was, int32_t at) override {
+        DocUndoSaveInForce(row, was, at);
+    }
     void saveRederived(MathObj conclusion) override { DocUndoSaveRederived(conclusion); }
     void saveBinding(MathObj name, MathObj decl) override { DocUndoSaveBinding(name, decl); }
     bool mayTakeBindings() override { return DocUndoMayTakeBindings(); }

@@ -25,6 +25,7 @@
 #include "math/theory.h"
 #include "math/types.h"
 #include "math/view_services.h"
+#include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "x11/alert.h"
@@ -157,6 +158,21 @@ bool joinedRecordOutdated = false;
 
 bool Recording() {
     return recordingPaused == 0 && !joinedRecordOutdated;
+}
+
+// Whether what a knowledge pass or a cascade changes in the current notebook now goes into
+// the record: the record holds a command's changes to it, or a command is running, whose
+// own passes may change the notebook before the command records anything itself (a
+// conclusion outdated as a row leaves force, an application taken apart), and whose Undo
+// must give that back too.
+bool RecordTakesPassChanges() {
+    if (CurrentNotebook() == nullptr) {
+        return false;
+    }
+    if (_undoCount > 0) {
+        return _undoOwner == CurrentNotebook();
+    }
+    return _commandDepth > 0;
 }
 
 // The notebooks whose objects the entries refer to, noted while the objects are alive.
@@ -1058,7 +1074,7 @@ void DocUndoSavePropDel(MathObj row) {
     }
 }
 
-void DocUndoSaveInForce(MathObj row, bool was) {
+void DocUndoSaveInForce(MathObj row, bool was, int32_t at) {
     // Only a change a command makes: Undo's own replays and rebuilds are no new change.
     if (!DocUndoMayTakeBindings() || row == nullptr || ParentOf(row) == nullptr ||
         NotebookOf(row) != CurrentNotebook() || IsInForce(row) == was) {
@@ -1070,13 +1086,17 @@ void DocUndoSaveInForce(MathObj row, bool was) {
         entry.row = row;
         entry.inForce = was;
         Record(entry);
+        // Entries forgotten since leave fewer before it.
+        const auto first = _undoEntries.begin();
+        std::rotate(first + std::clamp(at, 0, _undoCount - 1), first + (_undoCount - 1),
+                    first + _undoCount);
     }
 }
 
 void DocUndoSaveRederived(MathObj conclusion) {
-    if (!DocUndoMayTakeBindings() || replayed || _undoCount == 0 || _undoOwner == nullptr ||
-        _undoOwner != CurrentNotebook() || conclusion == nullptr ||
-        NotebookOf(conclusion) != _undoOwner || SubObjCount(conclusion) == 0) {
+    if (!DocUndoMayTakeBindings() || replayed || !RecordTakesPassChanges() ||
+        conclusion == nullptr || NotebookOf(conclusion) != CurrentNotebook() ||
+        SubObjCount(conclusion) == 0) {
         return;
     }
     // Its expression only: the row stays the one the queue and the rows drawn from it hold,
@@ -1091,8 +1111,11 @@ void UndoSaveBinding(MathObj name) {
 void DocUndoSaveBinding(MathObj name, MathObj decl) {
     // Only a record of changes as the command left them: after an Undo the tree is as it was
     // before the command, and a rebuild there binds nothing the record should take back.
-    if (!Recording() || !undoStarted || rebuildingAfterReplay || _undoRedo || _undoCount == 0 ||
-        _undoOwner == nullptr || _undoOwner != CurrentNotebook()) {
+    // A name bound reads as before; an application taken apart (`decl` is the application)
+    // reads otherwise, and is recorded even as the first change of a running command.
+    const bool readsOtherwise = decl != nullptr && ObjType(decl) == OBJ_APPLY;
+    if (!Recording() || !undoStarted || rebuildingAfterReplay || _undoRedo ||
+        (_undoCount == 0 && !readsOtherwise) || !RecordTakesPassChanges()) {
         return;
     }
     // A full record takes no more; a rebuild binds a name per row, and each would log the
@@ -1101,7 +1124,7 @@ void DocUndoSaveBinding(MathObj name, MathObj decl) {
         return;
     }
     MathObj parent = ParentOf(name);
-    if (parent == nullptr || NotebookOf(name) != _undoOwner) {
+    if (parent == nullptr || NotebookOf(name) != CurrentNotebook()) {
         return;
     }
     if (decl == nullptr || BindingUndoneAnyway(name, decl)) {
@@ -1160,13 +1183,12 @@ UndoStepsJoined::~UndoStepsJoined() {
 }
 
 void DocUndoSaveOutdated(MathObj conclusion) {
-    // Only within a command's record of this notebook, as a binding is, and only in the
-    // record's first half: a long cascade must neither crowd the command's own changes out nor
-    // overflow the record (Undo would warn of an overflow the command itself never made).
+    // Only within a command's record of this notebook, and only in the record's first half: a
+    // long cascade must neither crowd the command's own changes out nor overflow the record
+    // (Undo would warn of an overflow the command itself never made).
     if (!Recording() || !undoStarted || replaying || rebuildingAfterReplay || _undoRedo ||
-        _undoCount == 0 || _undoCount >= UNDO_CAPACITY / 2 || _undoOwner == nullptr ||
-        _undoOwner != CurrentNotebook() || NotebookOf(conclusion) != _undoOwner ||
-        ParentOf(conclusion) == nullptr) {
+        !RecordTakesPassChanges() || _undoCount >= UNDO_CAPACITY / 2 ||
+        NotebookOf(conclusion) != CurrentNotebook() || ParentOf(conclusion) == nullptr) {
         return;
     }
     DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));

@@ -88,7 +88,7 @@ void DocUndoReset();
 void DocUndoSave(MathObj parent, int32_t index);
 void DocUndoSavePropIns(MathObj row);
 void DocUndoSavePropDel(MathObj row);
-void DocUndoSaveInForce(MathObj row, bool was);
+void DocUndoSaveInForce(MathObj row, bool was, int32_t at);
 void DocUndoSaveRederived(MathObj conclusion);
 void DocUndoSaveBinding(MathObj name, MathObj decl);
 void DocUndoRefreshSaved(MathObj obj);

@@ -3,6 +3,7 @@
 // included, the second the notebook as the command left it, conclusion, arrow and label
 // included. Keys and menus go through xdotool; screenshots go to test-output/.
 
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "base/error_codes.h"
 #include "gen/rids.h"
 #include "math/conclusions.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
 #include "math/statement.h"
 #include "math/store.h"
@@ -488,6 +490,9 @@ protected:
         return two;
     }
 
+    static void AxesThenUndoThrice(FileView* view, MathObj row, const std::function<void()>& check,
+                                   const std::string& shots);
+
     // The notebook opened, the relation's left side factored from the Manipulate menu; the
     // conclusion drawn, up to date.
     MathObj factoredRelation(FileView* view) {
@@ -544,6 +549,94 @@ TEST_P(ConclusionMarkUndoX11, UndoAndRedoOfACommandThatLeavesTheSourceKeepTheCon
         }
         notebook.changed = false;
     }
+}
+
+// Axes on `row`, which brings it into force; then Ctrl+Z three times: the text before Axes,
+// after it, before it again, out-of-date marks and rows in force included. `check` runs after
+// Axes; `shots` names the screenshots.
+void ConclusionMarkUndoX11::AxesThenUndoThrice(FileView* view, MathObj row,
+                                               const std::function<void()>& check,
+                                               const std::string& shots) {
+    Notebook& notebook = *view->notebook;
+    test::SelectWhole(view, row);
+    const std::string before = test::WriteNotebookText(notebook);
+    ChooseMenu(view, {"GraphMenu", "Graph2DMenu", "Graph2DAxes"});
+    Settle();
+    notebook.makeCurrent();
+    const std::string after = test::WriteNotebookText(notebook);
+    ASSERT_TRUE(IsInForce(row)) << "Axes did not bring the row into force\n" << after;
+    ASSERT_NO_FATAL_FAILURE(check());
+    Screenshot(shots + "-axes.png");
+    for (const std::string* expected : {&before, &after, &before}) {
+        test::FocusNotebook(view);
+        keys("ctrl+z");
+        notebook.makeCurrent();
+        EXPECT_EQ(test::WriteNotebookText(notebook), *expected);
+    }
+    Screenshot(shots + "-undone.png");
+    notebook.changed = false;
+}
+
+// The graph notebook above with rows after it (`rows`, each line a row).
+std::string RowsAfterAGraph(const std::string& rows) {
+    std::string text = GRAPH_WITH_A_CONCLUSION;
+    text.insert(text.find("~c1\n"), "~t~p0\n0 " + rows);
+    return text;
+}
+
+// Two definitions of v, the first out of force, the second in force, and v+1, whose
+// conclusion reads the second. Axes on the first takes the second out of force, which
+// outdates the conclusion, derived again at once: those are the command's first changes, made
+// before it records anything itself.
+TEST_P(ConclusionMarkUndoX11, UndoAndRedoOfAxesGiveBackTheConclusionOfTheRowItTookOutOfForce) {
+    FileView* view = openText(
+        ("definitions" + Suffix() + ".pld").c_str(),
+        RowsAfterAGraph("~V?v0 (v)~p0\n0 ~A(v=2)~p0\n0 ~A(v=3)~p0\n0 ~d~A(v+1)~p0\n0 ").c_str());
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    MathObj sum = Relation(notebook);
+    MathObj first = GetSubObj(notebook.root, IndexInParent(sum) - 2);
+    MathObj second = GetSubObj(notebook.root, IndexInParent(sum) - 1);
+    ASSERT_TRUE(IsInForce(second)) << test::RowsText(notebook);
+    ASSERT_FALSE(IsInForce(first));
+    test::SelectWhole(view, sum);
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateCalculate"});
+    Settle();
+    notebook.makeCurrent();
+    ASSERT_NE(test::RowsText(notebook).find("C v+1=4\n"), std::string::npos)
+        << test::RowsText(notebook);
+    AxesThenUndoThrice(
+        view, first,
+        [&notebook, second] {
+            EXPECT_FALSE(IsInForce(second));
+            EXPECT_NE(test::RowsText(notebook).find("C v+1=3\n"), std::string::npos);
+        },
+        "conclusion-undo-15-definitions" + Suffix());
+}
+
+// v = x^2+2x+1 in force, its right side factored: the conclusion v = (x+1)^2 defines v too.
+// Axes on the conclusion brings it into force, which takes its source out of force and so
+// outdates the conclusion itself, already in force as the record copies it: Undo must still
+// take it back out of force.
+TEST_P(ConclusionMarkUndoX11, UndoOfAxesOnAConclusionTakesItBackOutOfForce) {
+    FileView* view =
+        openText(("conclusion" + Suffix() + ".pld").c_str(),
+                 RowsAfterAGraph("~V?v0 (v)~p0\n0 ~A(v=x^2+2*x+1)~p0\n0 ~d~A(7)~p0\n0 ").c_str());
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    MathObj source = GetSubObj(notebook.root, IndexInParent(Relation(notebook)) - 1);
+    ASSERT_TRUE(IsInForce(source)) << test::RowsText(notebook);
+    test::SelectWhole(view, GetSubObj(StatementExpr(source), 1));
+    ChooseMenu(view, {"ManipulateMenu", "ManipulateFactor"});
+    Settle();
+    notebook.makeCurrent();
+    source = GetSubObj(notebook.root, IndexInParent(Relation(notebook)) - 2);
+    MathObj conclusion = GetSubObj(notebook.root, IndexInParent(source) + 1);
+    ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION) << test::RowsText(notebook);
+    ASSERT_FALSE(IsInForce(conclusion));
+    AxesThenUndoThrice(
+        view, conclusion, [source] { EXPECT_FALSE(IsInForce(source)); },
+        "conclusion-undo-16-conclusion" + Suffix());
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, ConclusionMarkUndoX11, ::testing::Values(false, true),

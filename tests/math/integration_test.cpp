@@ -194,6 +194,29 @@ TEST_F(Integration, AnIntegrandWarnsAgainOnceADeclarationIsDeleted) {
                                                   test::CodeText(CantTakeIntegralError)}));
 }
 
+// Kinds with no rule of their own stay unsolved, the constant factors taken out, without an
+// internal check firing (the test main fails a test that leaves one in the assertion log): a
+// product over an index whose body holds x among them, as Isolate meets it in a relation.
+TEST_F(Integration, AKindWithoutARuleStaysUnsolved) {
+    struct Case {
+        const char* integral;
+        const char* simplified;
+    };
+    const Case cases[] = {
+        {"Integral((PiProduct(x^2):(?):(?):(?))*d*x)",
+         "Integral((PiProduct(x^2):(?):(?):(?))*d*x)"},
+        {"Integral(3*(PiProduct(x+y):(y):(1):(4))*d*x)",
+         "3*(Integral((PiProduct(x+y):(y):(1):(4))*d*x))"},
+        {"Integral(x!*d*x)", "Integral(x!*d*x)"},
+    };
+    // Built, the table asks nothing, and has no entry for these either.
+    BuildKnowledgeAndTable();
+    for (const Case& c : cases) {
+        EXPECT_EQ(Simplified(c.integral), c.simplified) << c.integral;
+    }
+    EXPECT_TRUE(Alerts().empty());
+}
+
 // Declining leaves the integral unsolved; the next unsolved integral is not asked about,
 // the one after asks again.
 TEST_F(Integration, DecliningTheTableAsksAgainEverySecondTime) {

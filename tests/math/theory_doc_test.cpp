@@ -112,7 +112,10 @@ public:
     void save(MathObj parent, int32_t /*index*/) override { calls.push_back({'S', parent}); }
     void saveRowInserted(MathObj row) override { calls.push_back({'I', row}); }
     void saveRowDeleted(MathObj row) override { calls.push_back({'D', row}); }
-    void saveInForce(MathObj row, bool /*was*/) override { calls.push_back({'W', row}); }
+    int32_t length() override { return static_cast<int32_t>(calls.size()); }
+    void saveInForce(MathObj row, bool /*was*/, int32_t /*at*/) override {
+        calls.push_back({'W', row});
+    }
     void saveRederived(MathObj conclusion) override { calls.push_back({'C', conclusion}); }
     void saveBinding(MathObj name, MathObj /*decl*/) override { calls.push_back({'B', name}); }
     void refreshSaved(MathObj obj) override { calls.push_back({'F', obj}); }

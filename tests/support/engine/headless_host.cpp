@@ -231,7 +231,8 @@ public:
     void save(MathObj /*parent*/, int32_t /*index*/) override {}
     void saveRowInserted(MathObj /*row*/) override {}
     void saveRowDeleted(MathObj /*row*/) override {}
-    void saveInForce(MathObj /*row*/, bool /*was*/) override {}
+    int32_t length() override { return 0; }
+    void saveInForce(MathObj /*row*/, bool /*was*/, int32_t /*at*/) override {}
     void saveRederived(MathObj /*conclusion*/) override {}
     void saveBinding(MathObj /*name*/, MathObj /*decl*/) override {}
     void refreshSaved(MathObj /*obj*/) override {}
