@@ -165,8 +165,13 @@ void focused(XtPointer client) {
     oWindow* window = port->window();
     if (window != nullptr && window->ready != 0) {
         if (window->isFloater()) {
+            // The palette never keeps the focus: it goes back to the notebook that had it, or,
+            // when none has had it since a question took it (a window manager handing it on as
+            // the question went), to the notebook in front.
             if (_focusPort != nullptr) {
                 _focusPort->raise(true);
+            } else if (_frontWindow != nullptr && _frontWindow->port() != nullptr) {
+                _frontWindow->port()->raise(true);
             }
         } else {
             if (_floaterPort != nullptr && _floaterPort != _focusPort) {

@@ -2,7 +2,6 @@
 
 #include <X11/Intrinsic.h>
 #include <X11/StringDefs.h>
-#include <X11/keysym.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
@@ -21,12 +20,6 @@ Widget ShellOfWindow(Display* display, Window window) {
         shell = XtParent(shell);
     }
     return shell;
-}
-
-// Return and Enter press a question's default button.
-bool AnswersQuestion(XKeyEvent& key) {
-    const KeySym symbol = XLookupKeysym(&key, 0);
-    return symbol == XK_Return || symbol == XK_KP_Enter;
 }
 
 bool IsKey(const XEvent& event) {
@@ -84,7 +77,6 @@ void xMakeQuestionModal(Widget dialog) {
 QuestionHold::QuestionHold(Widget dialog)
     : dialog(dialog)
     , shell(dialog != nullptr ? XtParent(dialog) : nullptr)
-    , takesText(xFirstTextField(dialog) != nullptr)
     , outer(innermost) {
     innermost = this;
     if (shell == nullptr) {
@@ -105,6 +97,7 @@ QuestionHold::~QuestionHold() {
     }
     if (innermost == nullptr) {
         xPutBackTypedKeys();
+        xFocusFrontWindow();
     }
 }
 
@@ -199,12 +192,9 @@ bool QuestionHold::gate(XEvent& event) {
 
 bool QuestionHold::aimedElsewhere(XEvent& event) {
     if (IsKey(event) && !shown && !xNeverTypedAhead(event.xkey)) {
-        // Typed ahead of the question: a key it can use is its own, as if it had been up
-        // already (every key when it has a text field, else Return and Enter, which press its
-        // default button); the others wait for the window they were typed at.
-        if (takesText || AnswersQuestion(event.xkey)) {
-            return toFocusItem(event);
-        }
+        // Typed ahead of the question, at the window that had the focus: the user could not
+        // have seen the question yet, so the key is that window's (a Return ends its row, a
+        // letter goes on with what was being typed) and waits for it.
         xHoldTypedKey(event);
         return true;
     }

@@ -8,13 +8,16 @@
 // question first, as does the code that reads the queue itself for Escape.
 //
 // The one exception is typing ahead: a key typed at a notebook before its question was on the
-// screen was typed on from before the question. One the question can use (any key for a
-// question with a text field, Return and Enter for one of buttons) goes to it; any other waits,
-// in the order typed, and reaches the notebook once no question holds the program any more
-// (see typed_ahead_keys.h).
+// screen was typed on from before the question, for that notebook, whatever the question holds
+// (a text field, only buttons) and whichever the key (a letter, Return): it waits, in the order
+// typed, and reaches the notebook once no question holds the program any more (see
+// typed_ahead_keys.h).
 //
 // A question also takes the keyboard focus as soon as it is on the screen, and comes above
-// every notebook: a window manager would move the focus to it; without one nobody does.
+// every notebook: a window manager would move the focus to it; without one nobody does. Once
+// the last question ends, however it ends, the focus goes back to the notebook in front, so
+// the next key typed reaches it: without a window manager nobody else would move it, and a
+// window manager may hand it to the palette.
 
 #include <X11/Xlib.h>
 
@@ -76,7 +79,6 @@ private:
 
     _WidgetRec* dialog = nullptr;
     _WidgetRec* shell = nullptr;
-    bool takesText = false;
     // Mapped: keys read after this were typed with the question on the screen.
     bool shown = false;
     // Seen on the screen since it was mapped (under a window manager its frame comes after the

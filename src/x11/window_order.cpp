@@ -96,4 +96,15 @@ void xFrontAfterClose() {
     top->activate();
 }
 
+void xFocusFrontWindow() {
+    if (_frontWindow == nullptr || xPluginMode() || xQuestionHolds()) {
+        return;
+    }
+    // Asked of the port, not the window: the window takes its focus as kept already when the
+    // program last saw it arrive there, before the question took it.
+    if (InternalWindowPort* port = _frontWindow->port()) {
+        port->raise(true);
+    }
+}
+
 } // namespace qv

@@ -32,4 +32,10 @@ class oWindow;
 // front window and takes the focus; while a question runs, the question keeps the focus.
 void xFrontAfterClose();
 
+// Gives the keyboard focus back to the notebook window in front, once the last question has
+// ended: the next key typed reaches it, not the screen's root (where nothing takes it without a
+// window manager) nor the palette a window manager may hand it to. Nothing while a question
+// runs, in the plug-in, or without a front window on the screen.
+void xFocusFrontWindow();
+
 } // namespace qv

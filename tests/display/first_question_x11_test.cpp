@@ -1,7 +1,7 @@
 // Keys typed right after a menu choice whose command asks a question, before the question is
 // on the screen: they were typed at the notebook window, which had the focus, and wait in the
-// connection's queue while the command works towards its question. They belong to the
-// question then, in their order, and never reach the notebook behind it.
+// connection's queue while the command works towards its question. They are the notebook's,
+// and reach it in their order once no question holds the program any more.
 
 #include <chrono>
 #include <cstdio>
@@ -112,39 +112,46 @@ protected:
     }
 };
 
-// Generate Table on f(x)=x^2+1 asks to declare f first. The user presses Return right after
-// the menu choice, meaning the question's default answer, before the question is shown: the
-// Return answers it, and no row is made in the notebook by it.
-TEST_F(FirstQuestionX11, AReturnTypedBeforeTheDeclareQuestionShowsAnswersIt) {
+// Generate Table on f(x)=x^2+1 asks to declare f and x first. The user presses Return right
+// after the menu choice, before any question is shown: it was meant for the notebook, not for a
+// question the user has not seen. Each question is answered on the screen, and once the last
+// one is, the Return reaches the notebook, as a Return typed then would.
+TEST_F(FirstQuestionX11, AReturnTypedBeforeAChainOfQuestionsReachesTheNotebookAfterIt) {
     TypeAheadQuestions questions("Return");
     FileView* view = NotebookWithFunction();
     ASSERT_NE(view, nullptr);
     const std::string before = test::RowsText(*view->notebook);
-    // The second question (for x) is answered on the screen, then the table's range.
-    test::WhenShownWith(
-        rid_DeclareNormalDialog, [&questions] { return questions.ended.size() == 1; },
-        [](Widget /*dialog*/) {
-            Screenshot("first-question-1-second-declare.png");
-            test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_DeclareNormaluDef)));
-        });
+    for (size_t turn = 0; turn < 2; ++turn) {
+        test::WhenShownWith(
+            rid_DeclareNormalDialog, [&questions, turn] { return questions.ended.size() == turn; },
+            [turn](Widget /*dialog*/) {
+                Screenshot("first-question-" + std::to_string(turn + 1) + "-declare.png");
+                test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_DeclareNormaluDef)));
+            });
+    }
     test::MakeTableWhenAsked("5", "6", "first-question-2-range.png");
-    // A Return that never reaches the question leaves it up: it is closed so the test ends.
-    test::CloseIfStillShown(rid_DeclareNormalDialog, rid_DeclareNormaldlgItem_2, 6000);
+    // A question the Return answered never shows for the test's own answer: it is closed so
+    // the test ends.
     test::CloseIfStillShown(rid_NewTableDialog, rid_NewTabledlgItem_2, 12000);
     ChooseMenu(view, {"ManipulateMenu", "TabularFuncMenu", "TabularFuncGenTable"});
-    Settle();
-    (void)test::EndSteps();
+    // The two declarations, the statement, the table after it, the empty row the typing left
+    // and the row the Return made.
+    const std::string expected = "V\nV\nA f(x)=x^2+1\nN\nA ?\nA ?\n";
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (test::RowsText(*view->notebook) != expected &&
+           std::chrono::steady_clock::now() < bound) {
+        test::pumpEvents(20);
+    }
+    EXPECT_TRUE(test::EndSteps()) << "a question was not answered on the screen";
     Screenshot("first-question-3-table.png");
-    const std::vector<std::pair<std::string, int32_t>> expected{
+    const std::vector<std::pair<std::string, int32_t>> answered{
         {"RunDeclareNormalDialog", DECLARE_BUTTON},
         {"RunDeclareNormalDialog", DECLARE_BUTTON},
         {"RunNewTableDialog", 1}};
-    EXPECT_EQ(questions.ended, expected);
-    const std::string rows = test::RowsText(*view->notebook);
-    // The two declarations, the statement, the table after it and the empty row the typing
-    // left: no row made by the Return.
+    EXPECT_EQ(questions.ended, answered);
     EXPECT_EQ(before, "A f*(x)=x^2+1\nA ?\n");
-    EXPECT_EQ(rows, "V\nV\nA f(x)=x^2+1\nN\nA ?\n");
+    const std::string rows = test::RowsText(*view->notebook);
+    EXPECT_EQ(rows, expected);
     MathObj table = nullptr;
     for (int32_t i = FirstSubObjIndex(view->notebook->root); i < SubObjCount(view->notebook->root);
          ++i) {
