@@ -106,4 +106,8 @@ void CountPressQueueWalk() noexcept {
     ++_walks;
 }
 
+uint64_t KeyPressesRead() noexcept {
+    return _read[0];
+}
+
 } // namespace qv

@@ -27,5 +27,8 @@ void NotePressQueued(PressKind kind, bool queued);
 // How many times the queue was walked for presses; for tests.
 [[nodiscard]] uint64_t PressQueueWalks() noexcept;
 void CountPressQueueWalk() noexcept;
+// How many key presses the connection has read off the wire since counting began; for tests,
+// which wait until the keys they sent through the server have come.
+[[nodiscard]] uint64_t KeyPressesRead() noexcept;
 
 } // namespace qv

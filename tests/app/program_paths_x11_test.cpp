@@ -2,6 +2,7 @@
 // dialog proposes the notebook's own file, and OK saves there, never into a folder of the same
 // name inside it. The program itself, started in a folder of its own.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "support/running_program.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "support/wait_bound.h"
 #include "support/window_manager.h"
 
 namespace qv {
@@ -107,7 +109,8 @@ TEST(ProgramPaths, ALockedCopyOfARelativePathProposesTheFileItself) {
     ASSERT_FALSE(locked.empty()) << "the second copy was not told the file is locked";
     test::TypeInto(locked, "Return");
     std::string secondWindow;
-    for (int i = 0; i < 200 && secondWindow.empty(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+    while (secondWindow.empty() && std::chrono::steady_clock::now() < until) {
         const std::string list = test::CommandOutput(
             "timeout 20 xdotool search --onlyvisible --name '^doc.pld$' 2>/dev/null");
         size_t start = 0;
@@ -133,7 +136,9 @@ TEST(ProgramPaths, ALockedCopyOfARelativePathProposesTheFileItself) {
     const std::string refused = waitForWindow("xErrorDialog_popup");
     ASSERT_FALSE(refused.empty()) << "replacing the locked file was not refused";
     test::TypeInto(refused, "Return");
-    std::this_thread::sleep_for(1s);
+    // The file is read once the program has handled everything before (the keys of a marker
+    // dialog behind them): a write it made would be in it.
+    ASSERT_TRUE(test::TypeHandled(secondWindow, "")) << "the second copy handles no keys";
     EXPECT_EQ(test::readWholeFile(path).text, NOTEBOOK);
     EXPECT_FALSE(exists(folder.path() + "/f/f"));
 }
@@ -194,7 +199,8 @@ TEST(ProgramPaths, ANotebookInAFolderTooDeepToNameOpensAndSavesByItsOwnName) {
     ASSERT_FALSE(window.empty()) << "the notebook did not open";
     test::TypeInto(window, "c plus 3 Return ctrl+s");
     bool saved = false;
-    for (int i = 0; i < 200 && !saved; ++i) {
+    const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+    while (!saved && std::chrono::steady_clock::now() < until) {
         saved = deep.readFile("doc.pld").text.find("c+3") != std::string::npos;
         std::this_thread::sleep_for(50ms);
     }

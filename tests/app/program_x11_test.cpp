@@ -24,6 +24,7 @@
 #include "support/stub_browser.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "support/wait_bound.h"
 
 namespace qv {
 namespace {
@@ -220,10 +221,10 @@ TEST(Program, FloatingPointSignalEndsWithItsNumberAndACrashLog) {
     EXPECT_EQ(text.text.substr(0, text.text.find('\n')), "Signal Intercepted: 8");
     // The crash page opens in the browser, started by a process of its own.
     std::optional<test::StubBrowsers::Start> start;
-    for (int i = 0; i < 200 && !start; ++i) {
-        std::this_thread::sleep_for(50ms);
+    (void)test::WaitUntil([&] {
         start = browsers.startOf("x-www-browser");
-    }
+        return start.has_value();
+    });
     ASSERT_TRUE(start.has_value()) << "the crash page was not opened";
     EXPECT_EQ(start->firstArgument.rfind("file:/tmp/QVCrashReport-", 0), 0U)
         << start->firstArgument;
@@ -317,8 +318,7 @@ TEST(Program, ACrashKeepsTheUnsavedChangesInARecoveryCopy) {
     RunningProgram program({"-nosplash", folder.path() + "/work.pld"});
     const std::string window = test::WaitForWindow("--name", "work.pld");
     ASSERT_FALSE(window.empty()) << "the program did not start";
-    typeInto(window, "y plus 1 Return");
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(test::TypeHandled(window, "y plus 1 Return")) << "the row was not typed";
     ASSERT_EQ(kill(program.pid, SIGSEGV), 0);
     const int status = program.waitExit(60);
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -343,10 +343,10 @@ TEST(Program, ACrashKeepsTheUnsavedChangesInARecoveryCopy) {
         << text.text;
     // The crash page still opens; it is removed with the log.
     std::optional<test::StubBrowsers::Start> start;
-    for (int i = 0; i < 200 && !start; ++i) {
-        std::this_thread::sleep_for(50ms);
+    (void)test::WaitUntil([&] {
         start = browsers.startOf("x-www-browser");
-    }
+        return start.has_value();
+    });
     ASSERT_TRUE(start.has_value()) << "the crash page was not opened";
     if (start->firstArgument.starts_with("file:")) {
         std::remove(start->firstArgument.substr(5).c_str());
@@ -407,12 +407,9 @@ TEST(Program, AStopSignalKeepsTheUnsavedChangesInARecoveryCopy) {
         ASSERT_FALSE(dialog.empty()) << "no open dialog";
         if (!c.inDialog) {
             typeInto(dialog, "Escape");
-            bool closed = false;
-            for (int i = 0; i < 200 && !closed; ++i) {
-                std::this_thread::sleep_for(50ms);
-                closed = windowsOfClass("fileselection_popup").empty();
-            }
-            ASSERT_TRUE(closed) << "the open dialog stayed";
+            ASSERT_TRUE(test::WaitUntil([] {
+                return windowsOfClass("fileselection_popup").empty();
+            })) << "the open dialog stayed";
         }
         ASSERT_EQ(kill(program.pid, c.sig), 0);
         const int status = program.waitExit(60);
@@ -454,7 +451,8 @@ TEST(Program, ASecondCopyGetsTheNotebookUntitledAndNeverSavesOverTheFirst) {
     screenshot(alert, "second-copy-file-locked");
     typeInto(alert, "Return");
     std::string secondWindow;
-    for (int i = 0; i < 200 && secondWindow.empty(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+    while (secondWindow.empty() && std::chrono::steady_clock::now() < until) {
         for (const std::string& id : windowsNamed("shared.pld")) {
             if (id != firstWindow) {
                 secondWindow = id;
@@ -484,7 +482,9 @@ TEST(Program, ASecondCopyGetsTheNotebookUntitledAndNeverSavesOverTheFirst) {
     ASSERT_FALSE(refused.empty()) << "Save As onto the locked file was not refused";
     screenshot(refused, "second-copy-save-as-refused");
     typeInto(refused, "Return");
-    std::this_thread::sleep_for(1s);
+    // Read once the second copy has handled everything before: a write it made would be in
+    // the file.
+    ASSERT_TRUE(test::TypeHandled(secondWindow, "")) << "the second copy handles no keys";
     const std::string text = test::readWholeFile(path).text;
     EXPECT_NE(text.find("a+1"), std::string::npos) << text;
     EXPECT_EQ(text.find("b+2"), std::string::npos) << text;

@@ -30,6 +30,7 @@
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "numeric/value_table.h"
+#include "support/app_display.h"
 #include "support/env_number.h"
 #include "support/notebook_files.h"
 #include "support/obj_box.h"
@@ -286,7 +287,8 @@ TEST_F(UndoWalk, UndoGivesBackTheTextBeforeEachCommandAndRedoTheTextAfterIt) {
             v->notebook->changed = false;
         }
         (void)CloseAllWindows();
-        test::pumpEvents(50);
+        // The next seed starts from a program that has handled every close.
+        (void)test::WaitUntilIdle();
     }
 }
 

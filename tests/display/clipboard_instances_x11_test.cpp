@@ -39,8 +39,11 @@
 #include "support/command_output.h"
 #include "support/expr_text.h"
 #include "support/notebook_files.h"
+#include "support/pointer_actions.h"
+#include "support/question_windows.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "support/wait_bound.h"
 #include "support/window_fixture.h"
 #include "x11/clipboard.h"
 #include "x11/graphics.h"
@@ -86,7 +89,8 @@ public:
             _exit(127);
         }
         // The window is looked for while A keeps answering its own events.
-        for (int i = 0; i < 300 && window.empty(); ++i) {
+        const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+        while (window.empty() && std::chrono::steady_clock::now() < until) {
             test::pumpEvents(100);
             window =
                 test::CommandFirstLine("xdotool search --onlyvisible --name '^b.pld$' 2>/dev/null");
@@ -106,23 +110,41 @@ public:
 
     // Keys typed into B's window; A answers B's requests for the clipboard meanwhile.
     void keys(const std::string& keys) const {
-        Shell("sh -c 'xdotool windowfocus --sync " + window + " key --delay 80 " + keys +
-              " >/dev/null 2>&1 &'");
-        for (int i = 0; i < 30; ++i) {
-            test::pumpEvents(100);
+        test::WhileHandling("windowfocus --sync " + window + " key --delay 80 " + keys);
+    }
+    // Each of `count` questions B asks (it declares the names of its notebook) answered with
+    // Return once it shows: a Return typed ahead of its question would reach the notebook, or
+    // be refused while B waits for the clipboard.
+    static void answerQuestions(int count) {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(
+                test::AnswerQuestion("^Declare.*_popup$", "Return", [] { test::pumpEvents(50); }))
+                << "question " << i + 1 << " of " << count;
         }
     }
-    // B saves its notebook; its file is read back.
+    // B saves its notebook; its file is read back once written whole. A Save typed while B
+    // still waits for the clipboard's data is refused there, as every key then: it is typed
+    // again until the file changes.
     std::string saved() const {
         const std::string before = ReadFile(file);
-        keys("ctrl+s");
-        std::string after = ReadFile(file);
-        for (int i = 0; i < 50 && after == before; ++i) {
-            test::pumpEvents(100);
-            after = ReadFile(file);
+        const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+        std::string after = before;
+        while (std::chrono::steady_clock::now() < until) {
+            keys("ctrl+s");
+            const auto retry = std::chrono::steady_clock::now() + SAVE_RETRY;
+            while (std::chrono::steady_clock::now() < std::min(retry, until)) {
+                test::pumpEvents(100);
+                after = ReadFile(file);
+                if (after != before && after.ends_with("~e\n")) {
+                    return after;
+                }
+            }
         }
         return after;
     }
+
+    // How long a Save is given before it is typed again, B being sanitized on a loaded machine.
+    static constexpr std::chrono::seconds SAVE_RETRY{15};
 
     test::TempFolder folder{"qv-instance-b"};
     test::TempFolder home{"qv-instance-b-home"};
@@ -162,7 +184,9 @@ protected:
                        XtWindow(dynamic_cast<oWindow*>(view->parent)->port()->drawArea()),
                        RevertToParent, CurrentTime);
         test::pumpEvents(50);
+        const uint64_t mark = test::KeysRead();
         Shell("xdotool type --delay 40 '" + text + "'");
+        EXPECT_TRUE(test::WaitUntilIdle(mark, text.size())) << "the keys never came";
         Settle();
         return GetSubObj(view->notebook->root, SubObjCount(view->notebook->root) - 1);
     }
@@ -223,8 +247,9 @@ TEST_F(ClipboardInstances, APartCopiedInOneInstancePastesInTheOtherAsAStatementA
     InstanceB b;
     ASSERT_FALSE(b.window.empty()) << "instance B shows no window";
     // Pasted with nothing selected, the part is a new statement of B. B asks to declare the
-    // names of its notebook; each Return answers a question (Declare).
-    b.keys("ctrl+v Return Return");
+    // names of its notebook, and each question is answered.
+    b.keys("ctrl+v");
+    InstanceB::answerQuestions(2);
     std::string rows = rowsOfB(b);
     EXPECT_EQ(rows, "S b=0\nS x+1\n");
     // In a new comment of B the expression code wins: the part's items.
@@ -250,8 +275,9 @@ TEST_F(ClipboardInstances, AStatementAndItsConclusionCopiedTogetherKeepTheirDepe
     DoCommand(CMD_COPY);
     InstanceB b;
     ASSERT_FALSE(b.window.empty()) << "instance B shows no window";
-    // B asks to declare the names of its notebook; each Return answers a question.
-    b.keys("ctrl+v Return Return");
+    // B asks to declare the names of its notebook.
+    b.keys("ctrl+v");
+    InstanceB::answerQuestions(2);
     EXPECT_EQ(rowsOfB(b), "S b=0\nS a=1\nC a=1\ndepends on a=1\n");
 }
 

@@ -3,6 +3,8 @@
 // a drag, the caret blink, and the notebook saved and opened again. Screenshots go to
 // test-output/.
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@
 #include "support/pointer_actions.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
+#include "support/wait_bound.h"
 #include "support/window_fixture.h"
 #include "x11/file_names.h"
 #include "x11/graphics.h"
@@ -169,12 +172,17 @@ TEST_F(CommentEditX11, PressDragAndReleaseSelectAndTheCaretBlinks) {
     const oPoint from = ScreenPointIn(view, comment, *content->getSlot(0), 0.0);
     const oPoint to = ScreenPointIn(view, comment, *content->getSlot(2), 0.99);
     // The drag and the release come while the press is being tracked.
+    const std::string released = test::OutputPath("comment-drag-released");
+    std::filesystem::remove(released);
     Shell("sh -c '(sleep 0.5; xdotool mousemove " + At(to) +
-          "; sleep 0.4; xdotool mouseup 1) >/dev/null 2>&1 &'");
+          "; sleep 0.4; xdotool mouseup 1; touch " + released + ") >/dev/null 2>&1 &'");
     Shell("xdotool mousemove " + At(from) + " mousedown 1");
-    for (int i = 0; i < 30; ++i) {
+    // The drag is read once the button is up and the program has handled it all.
+    const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+    while (!std::filesystem::exists(released) && std::chrono::steady_clock::now() < until) {
         test::pumpEvents(50);
     }
+    ASSERT_TRUE(std::filesystem::exists(released)) << "the drag did not end";
     Settle();
     Screenshot("comment-edit-5-dragged.png");
     ASSERT_EQ(_editComment, comment);
@@ -191,7 +199,8 @@ TEST_F(CommentEditX11, PressDragAndReleaseSelectAndTheCaretBlinks) {
     ASSERT_EQ(_commentContext.records().size(), 1U);
     const bool shown = _caretShown;
     bool flipped = false;
-    for (int i = 0; i < 40 && !flipped; ++i) {
+    const auto blinkUntil = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+    while (!flipped && std::chrono::steady_clock::now() < blinkUntil) {
         test::pumpEvents(50);
         xIdleUpdate(true);
         flipped = _caretShown != shown;

@@ -53,16 +53,20 @@
 #include "notebook/notebook.h"
 #include "support/alert_log.h"
 #include "support/app_display.h"
+#include "support/command_output.h"
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/obj_box.h"
 #include "support/pointer_actions.h"
+#include "support/question_windows.h"
 #include "support/read_pixels.h"
 #include "support/rows_text.h"
+#include "support/running_program.h"
 #include "support/scripted_answers.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 #include "support/view_points.h"
+#include "support/wait_bound.h"
 #include "support/window_fixture.h"
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
@@ -167,30 +171,24 @@ MathObj Row(Notebook& notebook, int32_t i) {
     return GetSubObj(notebook.root, FirstSubObjIndex(notebook.root) + i);
 }
 
-// Clicks the button of the save question lying at `across` of its width: Save 0.15,
-// Cancel 0.5, Don't Save 0.85.
-void ClickQuestionButton(double across) {
-    FILE* pipe = popen("timeout 15 xdotool search --sync --onlyvisible --name 'Save Changes' "
-                       "getwindowgeometry --shell",
-                       "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    std::array<char, 256> line{};
-    while (fgets(line.data(), line.size(), pipe) != nullptr) {
-        out += line.data();
-    }
-    pclose(pipe);
-    const auto value = [&out](const std::string& key) {
-        const size_t at = out.find(key + "=");
-        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
+// Clicks the button of the save question lying at `across` of its width (Save 0.15, Cancel 0.5,
+// Don't Save 0.85) once it shows, and waits until it has gone.
+void AnswerSaveQuestion(double across) {
+    test::QuestionWindow question("--name", "Save Changes");
+    ASSERT_FALSE(question.id().empty()) << "no save question";
+    const std::string geometry =
+        test::CommandOutput("timeout 60 xdotool getwindowgeometry --shell " + question.id());
+    const auto value = [&geometry](const std::string& key) {
+        const size_t at = geometry.find(key + "=");
+        return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + key.size() + 1);
     };
-    const int window = value("WINDOW");
     const int width = value("WIDTH");
     const int height = value("HEIGHT");
-    ASSERT_GT(window, 0) << out;
-    Shell("xdotool mousemove --window " + std::to_string(window) + " " +
+    ASSERT_GT(width, 0) << geometry;
+    Shell("xdotool mousemove --window " + question.id() + " " +
           std::to_string(static_cast<int>(width * across)) + " " + std::to_string(height * 7 / 10) +
           " click 1");
+    EXPECT_TRUE(question.waitGone());
 }
 
 class NotebookWindowX11 : public test::WindowFixture {
@@ -715,32 +713,25 @@ TEST_F(NotebookWindowX11, TheProgramAsksBeforeQuittingWithChangesAndQuitsWithout
         execl(program.c_str(), program.c_str(), "-nosplash", path.c_str(), nullptr);
         _exit(127);
     }
-    const auto waitFor = [child](int milliseconds) {
+    // The status once the program ended, or -1 while it runs after the bound of every wait.
+    const auto waitExit = [child] {
         int status = 0;
-        for (int waited = 0; waited < milliseconds; waited += 50) {
-            if (waitpid(child, &status, WNOHANG) == child) {
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
+        const bool ended =
+            test::WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+        return !ended ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     };
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string window = test::WaitForWindow("--name", "demo.pld");
+    ASSERT_FALSE(window.empty()) << "the program did not start";
     Screenshot("program-1-demo.png");
     // Typing makes a change; Quit asks; Cancel keeps it running.
-    Shell("xdotool search --sync --onlyvisible --name demo.pld mousemove --window %1 200 200 "
-          "click 1");
-    Shell("xdotool type y");
-    Shell("xdotool key ctrl+q");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    Screenshot("program-2-quit-question.png");
-    ClickQuestionButton(0.5);
-    EXPECT_EQ(waitFor(800), -1) << "Cancel keeps the program running";
-    Shell("xdotool key ctrl+q");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ClickQuestionButton(0.85);
-    // A guard against a hang: the program ends well within a second of the answer.
-    const int status = waitFor(60000);
+    test::TypeInto(window, "y ctrl+q");
+    AnswerSaveQuestion(0.5);
+    Screenshot("program-2-quit-question-cancelled.png");
+    // Still running once it has handled every key and the answer: a marker dialog shows.
+    ASSERT_TRUE(test::TypeHandled(window, "")) << "Cancel did not keep the program running";
+    test::TypeInto(window, "ctrl+q");
+    AnswerSaveQuestion(0.85);
+    const int status = waitExit();
     if (status == -1) {
         kill(child, SIGKILL);
         (void)waitpid(child, nullptr, 0);

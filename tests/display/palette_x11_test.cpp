@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,7 @@
 #include "support/expr_text.h"
 #include "support/pointer_actions.h"
 #include "support/read_pixels.h"
+#include "support/wait_bound.h"
 #include "support/window_fixture.h"
 #include "x11/context_help.h"
 #include "x11/dialog.h"
@@ -75,9 +79,10 @@ private:
     ScopedSeam<CommandDispatcher> installed{*this};
 };
 
-// Events are handled until `done` holds or about two seconds have passed.
+// Events are handled until `done` holds or the bound of every wait has passed.
 bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 40 && !done(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+    while (!done() && std::chrono::steady_clock::now() < until) {
         test::pumpEvents(50);
     }
     return done();
@@ -255,8 +260,21 @@ protected:
         if (!picture.empty()) {
             script += "; import -display \"$DISPLAY\" -window root " + test::OutputPath(picture);
         }
-        script += "; xdotool mouseup 1";
+        script += "; xdotool mouseup 1; touch " + ReleasedMark();
+        std::filesystem::remove(ReleasedMark());
         Shell("sh -c '" + script + "' >/dev/null 2>&1 &");
+    }
+
+    // The file the last press's script makes once it has released the button.
+    static std::string ReleasedMark() {
+        return test::OutputPath("palette-released-" + std::to_string(getpid()));
+    }
+
+    // Handles events until the last press's button is up and the program has handled all it
+    // was sent.
+    static void WaitReleased() {
+        EXPECT_TRUE(PumpUntil([] { return std::filesystem::exists(ReleasedMark()); }));
+        EXPECT_TRUE(test::WaitUntilIdle());
     }
 
     // Every main-grid button and one button of each sub-palette sends its own code.
@@ -366,7 +384,7 @@ TEST_F(PaletteX11, ReleaseWhereTheSubPaletteOpenedSendsNothing) {
     ASSERT_TRUE(zone.has_value());
     const oPoint p = OnScreen(PaletteCentre(*zone));
     PressAndRelease(p, p);
-    PumpUntil([] { return false; });
+    WaitReleased();
     EXPECT_TRUE(recorder.codes.empty()) << std::hex << recorder.codes.front();
 }
 

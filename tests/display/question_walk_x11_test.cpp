@@ -211,6 +211,17 @@ private:
         }
     }
 
+    // Types `keys` at the notebook and waits until the program has read and handled them: the
+    // notebooks are read only then, however loaded the machine.
+    void typeAndWait(Book& b, const std::string& keys) {
+        const uint64_t mark = test::KeysRead();
+        test::TypeAtOnce(b.view, keys);
+        if (!test::WaitUntilIdle(mark, keys.size())) {
+            failWith("the keys typed at notebook " + std::to_string(indexOf(&b)) +
+                     " never reached the program");
+        }
+    }
+
     void snapshot() {
         for (Book& b : books) {
             b.rows = RowsText(*b.view->notebook);
@@ -323,8 +334,11 @@ private:
     // on once answered (a stopped one would say so in an alert).
     void pressEscape() {
         note("press Escape");
+        const uint64_t mark = test::KeysRead();
         test::Shell("xdotool key Escape");
-        test::pumpEvents(150);
+        if (!test::WaitUntilIdle(mark, 1)) {
+            failWith("Escape never reached the program");
+        }
         check({});
     }
 
@@ -354,7 +368,8 @@ private:
         note("close notebook " + std::to_string(indexOf(&b)) + " through the window manager");
         Widget shell = test::ShellOf(b.view);
         test::SendManagerClose(shell);
-        test::pumpEvents(200);
+        // The close goes through the server to the program's own queue.
+        (void)test::WaitUntilIdle();
         const bool ended = !test::Showing(question);
         if (!ended) {
             failWith("the question stayed up after a window was closed through the manager");
@@ -372,14 +387,13 @@ private:
             word += b.letters[pick(b.letters.size())];
         }
         note("type " + word + " at notebook " + std::to_string(indexOf(&b)));
-        test::TypeAtOnce(b.view, word);
+        typeAndWait(b, word);
         // While a question is up the keys reach no notebook.
         if (question == nullptr) {
             for (const char c : word) {
                 ++b.typed[c];
             }
         }
-        test::pumpEvents(150);
         check(question != nullptr ? std::set<const Book*>{} : std::set<const Book*>{&b});
     }
 
@@ -590,9 +604,7 @@ private:
                                  if (!test::HasFocus(test::DialogShellOf(dialog))) {
                                      failWith("Save Changes came without the focus");
                                  }
-                                 const std::string word(1, b.letters[0]);
-                                 test::TypeAtOnce(b.view, word);
-                                 test::pumpEvents(100);
+                                 typeAndWait(b, std::string(1, b.letters[0]));
                                  canceller.start();
                              });
         (void)test::ChooseShownMenu(test::MenuBarOf(b.view), {"FileMenu", "FileQuit"});

@@ -25,6 +25,7 @@
 #include "support/rows_text.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "support/wait_bound.h"
 #include "support/window_fixture.h"
 #include "x11/file_names.h"
 
@@ -54,7 +55,8 @@ ino_t InodeOf(const std::string& path) {
 
 // Saving writes a new file over the old one: waits until the path names another file.
 bool WaitForNewFile(const std::string& path, ino_t before) {
-    for (int i = 0; i < 100; ++i) {
+    const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+    while (std::chrono::steady_clock::now() < until) {
         test::pumpEvents(100);
         if (InodeOf(path) != before && InodeOf(path) != 0) {
             return true;
@@ -79,7 +81,8 @@ public:
             _exit(127);
         }
         const std::string name = file.substr(file.rfind('/') + 1);
-        for (int i = 0; i < 300 && window.empty(); ++i) {
+        const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+        while (window.empty() && std::chrono::steady_clock::now() < until) {
             test::pumpEvents(100);
             window = test::CommandFirstLine("xdotool search --onlyvisible --name '^" + name +
                                             "$' 2>/dev/null");

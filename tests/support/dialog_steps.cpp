@@ -1,6 +1,7 @@
 #include "support/dialog_steps.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -12,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
+#include "support/wait_bound.h"
 #include "x11/app_context.h"
 #include "x11/graphics.h"
 #include "x11/resources.h"
@@ -24,7 +26,8 @@ struct DialogStep {
     // Finds a dialog the interface file does not hold; empty for the dialog of `dialogRid`.
     std::function<Widget()> find;
     std::function<void(Widget)> act;
-    int triesLeft = 150;
+    // Looked for until then: a dialog a loaded machine shows late still gets its step.
+    std::chrono::steady_clock::time_point giveUp = std::chrono::steady_clock::now() + WAIT_BOUND;
     int drawTurns = 3;
     bool required = true;
     // Also needed before the step acts; empty for none.
@@ -45,7 +48,7 @@ void StepTimerCB(XtPointer client, XtIntervalId* /*id*/) {
     step->timer = 0;
     Widget dialog = step->find ? step->find() : ItemWidget(step->dialogRid);
     if (!Showing(dialog) || (step->ready && !step->ready())) {
-        if (--step->triesLeft > 0) {
+        if (std::chrono::steady_clock::now() < step->giveUp) {
             step->timer = XtAppAddTimeOut(xAppContext(), POLL_MS, &StepTimerCB, step);
         }
         return;

@@ -25,7 +25,7 @@ namespace qv::test {
 void ClickAt(oPoint point);
 
 // `act` runs once the dialog of `dialogRid` is shown and has had `drawMs` to draw. Steps are
-// polled every 100 ms for about 15 seconds.
+// polled every 100 ms up to the bound of every wait.
 void WhenShown(int32_t dialogRid, std::function<void(_WidgetRec* dialog)> act, int drawMs = 300);
 // The same, once `ready` also holds: a dialog asked again at once may never be seen gone, so
 // its next showing is told by what it shows.

@@ -12,6 +12,7 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/view_points.h"
+#include "support/wait_bound.h"
 #include "support/window_fixture.h"
 #include "x11/graphics.h"
 #include "x11/menus.h"
@@ -115,7 +116,8 @@ void WhileHandling(const std::string& actions) {
     const std::string done = OutputPath("xdotool-done-" + std::to_string(getpid()));
     std::filesystem::remove(done);
     Shell("sh -c 'xdotool " + actions + "; touch " + done + "' &");
-    for (int turn = 0; turn < 100 && !std::filesystem::exists(done); ++turn) {
+    const auto until = std::chrono::steady_clock::now() + WAIT_BOUND;
+    while (!std::filesystem::exists(done) && std::chrono::steady_clock::now() < until) {
         pumpEvents(50);
     }
     EXPECT_TRUE(std::filesystem::exists(done));

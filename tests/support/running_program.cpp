@@ -15,6 +15,7 @@
 
 #include "support/command_output.h"
 #include "support/test_paths.h"
+#include "support/wait_bound.h"
 #include "support/x_clients.h"
 
 namespace qv::test {
@@ -144,7 +145,7 @@ std::string WaitForWindow(const std::string& how, const std::string& pattern) {
     // One search ends at once, finding nothing, when a window it looks at goes meanwhile (a
     // program's start-up makes and drops windows of its own): it is made again until the
     // time is up, not waited on once.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + WAIT_BOUND;
     for (;;) {
         const std::string found = CommandFirstLine("xdotool search --onlyvisible " + how + " '" +
                                                    pattern + "' 2>/dev/null");
@@ -167,15 +168,18 @@ bool TypeHandled(const std::string& window, const std::string& keys) {
         return false;
     }
     TypeInto(dialog, "Escape");
-    for (int i = 0; i < 200; ++i) {
+    const auto until = std::chrono::steady_clock::now() + WAIT_BOUND;
+    for (;;) {
         const std::string left = CommandFirstLine(
             "xdotool search --onlyvisible --classname '^fileselection_popup$' 2>/dev/null");
         if (left.empty()) {
             return true;
         }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
 }
 
 } // namespace qv::test

@@ -62,7 +62,7 @@ private:
 };
 
 // The id of a visible window that xdotool's search `how` ("--name", "--classname") finds by
-// `pattern`, waiting up to 20 s; empty when none appears.
+// `pattern`, waiting up to the bound of every wait; empty when none appears.
 [[nodiscard]] std::string WaitForWindow(const std::string& how, const std::string& pattern);
 
 // Types `keys` (xdotool key names) into the window.

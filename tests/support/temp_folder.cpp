@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/wait_bound.h"
+
 namespace qv::test {
 namespace {
 
@@ -85,13 +87,7 @@ FileText readWholeFile(const std::string& path) {
 }
 
 bool fileComesToHold(const std::string& path, const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-        if (readWholeFile(path).text.find(text) != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return WaitUntil([&] { return readWholeFile(path).text.find(text) != std::string::npos; });
 }
 
 } // namespace qv::test

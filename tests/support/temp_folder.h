@@ -35,7 +35,8 @@ struct FileText {
     std::string text;
 };
 [[nodiscard]] FileText readWholeFile(const std::string& path);
-// Whether the file at `path` comes to hold `text` within 10 s (another process writes it).
+// Whether the file at `path` comes to hold `text` (another process writes it), waited for up to
+// the bound of every wait.
 [[nodiscard]] bool fileComesToHold(const std::string& path, const std::string& text);
 
 } // namespace qv::test

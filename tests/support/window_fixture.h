@@ -17,6 +17,7 @@
 #include "display/file_view.h"
 #include "notebook/notebook.h"
 #include "support/app_display.h"
+#include "support/dialog_steps.h"
 #include "support/test_paths.h"
 #include "x11/runner_seam.h"
 
@@ -105,6 +106,9 @@ protected:
         }
         (void)CloseAllWindows();
         test::pumpEvents(50);
+        // A dialog step the test left (one that need not run) looks for its dialog no longer:
+        // it would act on a later test's.
+        (void)test::EndSteps();
     }
 };
 

@@ -1,11 +1,13 @@
 #include "support/window_manager.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/app_display.h"
+#include "support/wait_bound.h"
 #include "x11/graphics.h"
 
 // Last: Xlib defines None and Bool.
@@ -51,7 +53,8 @@ WindowManager::WindowManager() {
         _exit(127);
     }
     // The program keeps handling its events while the manager frames its windows.
-    for (int turn = 0; turn < 200 && pid > 0; ++turn) {
+    const auto until = std::chrono::steady_clock::now() + WAIT_BOUND;
+    while (pid > 0 && std::chrono::steady_clock::now() < until) {
         pumpEvents(50);
         if (ManagerAnnounced(display)) {
             managing = true;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "support/app_display.h"
 #include "support/colours.h"
 #include "support/stub_browser.h"
+#include "support/wait_bound.h"
 #include "x11/browser_launcher.h"
 #include "x11/canvas_widget.h"
 #include "x11/colour_manager.h"
@@ -486,10 +488,11 @@ TEST_F(TestWindow, ErrorsInCallbacksAndTimerTurnsAreShownAndTheLoopGoesOn) {
 
     content->failOnIdle = true;
     xStartTimer();
-    // The timer's turns come at its own pace: wait for three of them, for a few seconds at
-    // most on a loaded machine.
-    for (int waited = 0; waited < 3000 && (alerts.entries().size() < 3 || content->idles < 2);
-         waited += 20) {
+    // The timer's turns come at its own pace: wait for three of them, however loaded the
+    // machine.
+    const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
+    while ((alerts.entries().size() < 3 || content->idles < 2) &&
+           std::chrono::steady_clock::now() < until) {
         test::pumpEvents(20);
     }
     // Every turn failed and was shown; the timer kept coming back.
