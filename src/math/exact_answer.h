@@ -20,9 +20,10 @@ extern bool _decimalAnswersAsked;
 [[nodiscard]] bool HoldsDecimal(MathObj obj);
 
 // The answer (consumed) of an integral `asked` (consumed; null when it was not exact, so
-// that any answer stands), as it is, unless it holds a decimal number where the integral
-// held none, or (with automatic re-simplification on) will once simplified: then the
-// integral as asked is left instead.
+// that any answer stands), unless it holds a decimal number where the integral held none,
+// or (with automatic re-simplification on) will once simplified: then the integral as asked
+// is left instead. An answer whose numbers are too small for any decimal to come is given as
+// it is; one judged by simplifying it is given simplified (F between limits, as it is).
 [[nodiscard]] MathObj ExactAnswerOrLeft(MathObj asked, MathObj answer);
 
 // A copy of the integral `integral` (borrowed) to compare its answer with, or null when the

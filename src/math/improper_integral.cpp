@@ -59,6 +59,8 @@ constexpr double AGREE = 1e-6;
 constexpr double INNER_MARGIN = 1e-3;
 // The integrand evaluations one numeric check of a piece may make.
 constexpr int64_t CHECK_EVALUATIONS = 20'000;
+// Points at which an entire antiderivative's derivative is compared with the integrand.
+constexpr int32_t ENTIRE_POINTS = 64;
 } // namespace
 
 MathObj Span::WithTrials(MathObj expr) const {
@@ -522,11 +524,110 @@ bool Agree(Value q, Value d) {
 
 namespace {
 
+// Whether obj is entire in var: built from the variable and constants by sums, products,
+// quotients by constants, powers with a whole exponent or a constant base, sin, cos, sinh,
+// cosh and exp. Such a function has no point where it jumps or ceases to have a value.
+bool IsEntire(MathObj obj, MathObj var) {
+    if (obj == nullptr || !DependsOn(obj, var)) {
+        return true;
+    }
+    const auto entireChildren = [obj, var](int32_t from) {
+        for (int32_t i = from; i < SubObjCount(obj); ++i) {
+            if (!IsEntire(Child(obj, i), var)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    switch (ObjType(obj)) {
+    case OBJ_VAR:
+        return SameObj(obj, var);
+    case OBJ_SUM:
+    case OBJ_PRODUCT:
+    case OBJ_NEG:
+    case OBJ_PAREN:
+        return entireChildren(FirstSubObjIndex(obj));
+    case OBJ_QUOTIENT:
+        return !DependsOn(Child(obj, 1), var) && IsEntire(Child(obj, 0), var);
+    case OBJ_POWER: {
+        if (!DependsOn(Child(obj, 1), var)) {
+            const std::optional<NumericScalar> e = TryNumericScalar(Child(obj, 1));
+            return e && e->im == 0 && e->re >= 0 && e->re == std::floor(e->re) &&
+                   IsEntire(Child(obj, 0), var);
+        }
+        return !DependsOn(Child(obj, 0), var) && IsEntire(Child(obj, 1), var);
+    }
+    case OBJ_APPLY: {
+        const int32_t code = SymbolCodeOf(Child(obj, 0));
+        return (code == SIN_CODE || code == COS_CODE || code == SINH_CODE || code == COSH_CODE ||
+                code == EXP_CODE) &&
+               IsEntire(Child(obj, 1), var);
+    }
+    default:
+        return false;
+    }
+}
+
+// The integrand (borrowed) as a function, without its differential d var, as a new object;
+// null when it ends in none.
+MathObj WithoutDifferential(MathObj integrand, MathObj var) {
+    const int32_t n =
+        integrand != nullptr && ObjType(integrand) == OBJ_PRODUCT ? SubObjCount(integrand) : 0;
+    if (n >= 3 && IsDifferentialD(Child(integrand, n - 2)) &&
+        SameObj(Child(integrand, n - 1), var)) {
+        OwnedObj rest(DupObj(integrand));
+        DeleteSubObjs(rest.get(), n - 2, n);
+        return rest.release();
+    }
+    if (n >= 2 && IsDifferentialFactor(Child(integrand, n - 1)) &&
+        SameObj(GetSubObj(Child(integrand, n - 1), 1), var)) {
+        OwnedObj rest(DupObj(integrand));
+        DeleteSubObjs(rest.get(), n - 1, n);
+        return rest.release();
+    }
+    return nullptr;
+}
+
+// Whether F, entire like the integrand, is an antiderivative of it on [l, r]: its derivative
+// and the integrand agree at points spread irregularly over the piece. An entire F has no
+// jump, so F's change over the piece is the integral, however often the integrand
+// oscillates there (a quadrature of thousands of periods does not settle).
+bool EntireAgrees(const Span& span, double l, double r) {
+    const OwnedObj integrand(WithoutDifferential(span.integrand, span.var));
+    if (integrand == nullptr || !std::isfinite(l) || !std::isfinite(r) ||
+        !IsEntire(integrand.get(), span.var) || !IsEntire(span.f, span.var)) {
+        return false;
+    }
+    const OwnedObj slope(DerivativeWrt(span.f, span.var));
+    if (slope == nullptr) {
+        return false;
+    }
+    double scale = 0;
+    double most = 0;
+    for (int32_t k = 0; k < ENTIRE_POINTS; ++k) {
+        // The fractional parts of k times the golden ratio: no two points close, and no
+        // period of the integrand lined up with them.
+        const double s = std::fmod((k + 0.5) * 0.6180339887498949, 1.0);
+        const std::optional<Value> want = span.valueOf(integrand.get(), PointAlong(l, r, s));
+        const std::optional<Value> got = span.valueOf(slope.get(), PointAlong(l, r, s));
+        if (!want || !got) {
+            return false;
+        }
+        scale = std::max({scale, std::abs(*want), std::abs(*got)});
+        most = std::max(most, std::abs(*got - *want));
+    }
+    return most <= AGREE * scale;
+}
+
 // Whether F's change over the piece [l, r] (from fl to fr) is the integrand's numeric
-// integral there; where that does not settle, F is checked on the piece without its ends.
+// integral there; where that does not settle, F is checked on the piece without its ends,
+// or, entire, by its derivative.
 bool PieceAgrees(const Span& span, double l, double r, Value fl, Value fr) {
     if (const std::optional<Value> q = Quadrature(span, l, r)) {
         return Agree(*q, fr - fl);
+    }
+    if (EntireAgrees(span, l, r)) {
+        return true;
     }
     double l2 = -16;
     double r2 = 16;
@@ -870,8 +971,45 @@ using improper::LimitPoint;
 using improper::PlainDifference;
 using improper::Span;
 
+namespace {
+
+// F (borrowed) without the terms of its sum that are a lone name other than the variable,
+// as a new object, or null when it has none. Such a term (the constant of integration) cancels
+// from F(b) - F(a) whatever its value: deciding the integral over its values is wasted work.
+MathObj WithoutLoneNames(MathObj f, MathObj var) {
+    if (ObjType(f) != OBJ_SUM) {
+        return nullptr;
+    }
+    const auto lone = [var](MathObj term) {
+        return term != nullptr && improper::IsFreeName(term) && !SameObj(term, var);
+    };
+    bool any = false;
+    for (int32_t i = 0; i < SubObjCount(f); ++i) {
+        any = any || lone(Child(f, i));
+    }
+    if (!any) {
+        return nullptr;
+    }
+    OwnedObj rest(DupObj(f));
+    for (int32_t i = SubObjCount(rest.get()); i-- > 0;) {
+        if (lone(Child(rest.get(), i))) {
+            DeleteSubObjs(rest.get(), i, i + 1);
+        }
+    }
+    if (SubObjCount(rest.get()) == 0) {
+        return NewZeroObj();
+    }
+    return UnwrapTrivial(rest.release());
+}
+
+} // namespace
+
 DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var, MathObj lower,
                              MathObj upper) {
+    const OwnedObj withoutConstants(WithoutLoneNames(f, var));
+    if (withoutConstants != nullptr) {
+        f = withoutConstants.get();
+    }
     Span span;
     span.f = f;
     span.integrand = integrand;

@@ -260,10 +260,25 @@ MathObj DropVanishingRoots(MathObj obj, bool& dropped) {
     return obj;
 }
 
+// Whether obj holds a name other than x: a constant of the notebook, not a built-in symbol.
+bool HoldsOtherName(MathObj obj, MathObj x) {
+    bool found = false;
+    ForEachObj(obj, [&found, x](MathObj o) {
+        found = found || (IsVarObj(o) && SymbolCodeOf(o) == 0 && !SameObj(o, x));
+    });
+    return found;
+}
+
 // The factored denominator (consumed) with factors whose difference comes to 0 taken as one
 // repeated factor: x + a and x + (2 a - sqrt((2 a)^2 - 4 a^2))/2 are (x + a)^2. Partial
-// fractions over two equal factors taken as distinct divide by their difference, 0.
-MathObj MergeEqualFactors(MathObj factored) {
+// fractions over two equal factors taken as distinct divide by their difference, 0. Factors
+// of numbers alone are left apart: equal ones are written alike already, and those the root
+// formulas write apart (the complex roots of (x^4 + 2 x^2 + 2)^2, over nested radicals) would
+// only open partial fractions too long to be worth taking.
+MathObj MergeEqualFactors(MathObj factored, MathObj x) {
+    if (!HoldsOtherName(factored, x)) {
+        return factored;
+    }
     bool dropped = false;
     OwnedObj owned(DropVanishingRoots(factored, dropped));
     if (dropped) {
@@ -303,6 +318,38 @@ MathObj MergeEqualFactors(MathObj factored) {
         InsertSubObj(result.get(), SubObjCount(result.get()), factor);
     }
     return UnwrapTrivial(result.release());
+}
+
+// Whether two factors of the factored denominator (borrowed), of numbers alone, have the same
+// values though written apart (the root formulas write the double complex roots of
+// (x^4 + 2 x^2 + 2)^2 over different nested radicals): partial fractions over them divide by
+// their difference, 0, and fail only after long work.
+bool RepeatedApart(MathObj factored, MathObj x) {
+    if (ObjType(factored) != OBJ_PRODUCT || HoldsOtherName(factored, x)) {
+        return false;
+    }
+    std::vector<std::vector<std::complex<double>>> values;
+    for (int32_t i = 0; i < SubObjCount(factored); ++i) {
+        const DenominatorFactor f = SplitFactor(GetSubObj(factored, i));
+        std::vector<std::complex<double>> at;
+        for (const double t : {0.371, 1.913}) {
+            const OwnedObj number(NewRealObj(t));
+            const OwnedObj there(ReplaceAllObj(DupObj(f.base), x, number.get()));
+            const std::optional<NumericScalar> v = TryNumericScalar(there.get());
+            if (!v) {
+                return false;
+            }
+            at.emplace_back(v->re, v->im);
+        }
+        for (const std::vector<std::complex<double>>& other : values) {
+            if (std::abs(other[0] - at[0]) <= 1e-9 * (1 + std::abs(at[0])) &&
+                std::abs(other[1] - at[1]) <= 1e-9 * (1 + std::abs(at[1]))) {
+                return true;
+            }
+        }
+        values.push_back(std::move(at));
+    }
+    return false;
 }
 
 // The partial fractions integrated one by one: the fractions over one quadratic factor are
@@ -358,11 +405,11 @@ MathObj IntegrateOverFactors(MathObj x, MathObj p, MathObj q) {
         factored.reset(DetachSubObj(factored.get(), 0));
         negated = true;
     }
-    factored.reset(MergeEqualFactors(factored.release()));
+    factored.reset(MergeEqualFactors(factored.release(), x));
     OwnedObj real(RealFactors(DupObj(factored.get())));
     OwnedObj term(IntegrateOverSplit(x, p, real.get()));
     if ((term == nullptr || HoldsUnsolvedIntegral(term.get())) &&
-        !SameObj(real.get(), factored.get())) {
+        !SameObj(real.get(), factored.get()) && !RepeatedApart(factored.get(), x)) {
         if (OwnedObj complex(IntegrateOverSplit(x, p, factored.get())); complex != nullptr) {
             term = std::move(complex);
         }

@@ -535,5 +535,29 @@ TEST_F(RationalIntegrals, CubicDenominatorsAreAnsweredAtEverySign) {
     }
 }
 
+// Builds the integral table and counts the long-expansion questions, each declined.
+class CountedDeclines final : public DialogRunnerProvider {
+public:
+    int32_t run(std::string_view runner, void* /*record*/, RealRunner /*real*/) override {
+        asked += runner == "RunBigExpandDialog" ? 1 : 0;
+        return runner == "RunLoadIntTablesDialog" ? 1 : 0;
+    }
+    int32_t asked = 0;
+
+private:
+    ScopedSeam<DialogRunnerProvider> installed{*this};
+};
+
+// (x^4 + 2 x^2 + 2)^2 has four double complex roots, which the root formulas write over
+// nested radicals, each twice in different forms. Partial fractions over them cannot be
+// taken; Expand, and Expand again on the integrals it leaves, asks about them at most once.
+TEST_F(RationalIntegrals, RepeatedComplexRootsWrittenApartAskAtMostOnce) {
+    CountedDeclines answers;
+    OwnedObj answer(ExpandOne(test::ReadBound("Integral(x*(x^2+1)^3/(x^4+2*x^2+2)^2*d*x)")));
+    ASSERT_TRUE(test::HoldsIntegral(answer.get())) << test::WriteExpr(answer.get());
+    answer.reset(ExpandOne(answer.release()));
+    EXPECT_LE(answers.asked, 1) << test::WriteExpr(answer.get());
+}
+
 } // namespace
 } // namespace qv

@@ -35,22 +35,34 @@
 namespace qv {
 namespace {
 
-// GSL's adaptive quadrature of g over [l, r].
-std::optional<double> Quadrature(const std::function<double(double)>& g, double l, double r) {
+// GSL's adaptive quadrature of g over [l, r], summed over `chunks` equal parts of it (an
+// integrand of thousands of periods is taken a period or less at a time).
+std::optional<double> Quadrature(const std::function<double(double)>& g, double l, double r,
+                                 size_t chunks) {
     gsl_function f;
     f.function = [](double t, void* p) {
         return (*static_cast<std::function<double(double)>*>(p))(t);
     };
     f.params = const_cast<std::function<double(double)>*>(&g);
     gsl_integration_workspace* w = gsl_integration_workspace_alloc(1000);
-    double value = 0;
-    double error = 0;
-    const int status = gsl_integration_qags(&f, l, r, 0, 1e-12, 1000, w, &value, &error);
+    double total = 0;
+    int status = GSL_SUCCESS;
+    const double width = (r - l) / static_cast<double>(chunks);
+    // A part's integral may come near 0: parts are settled to a share of the total's error.
+    const double absolute = chunks > 1 ? 1e-13 * std::fabs(width) : 0;
+    for (size_t k = 0; k < chunks && status == GSL_SUCCESS; ++k) {
+        double value = 0;
+        double error = 0;
+        const double from = l + static_cast<double>(k) * width;
+        const double to = k + 1 == chunks ? r : from + width;
+        status = gsl_integration_qags(&f, from, to, absolute, 1e-12, 1000, w, &value, &error);
+        total += value;
+    }
     gsl_integration_workspace_free(w);
     if (status != GSL_SUCCESS) {
         return std::nullopt;
     }
-    return value;
+    return total;
 }
 
 // Builds the integral table and takes long expansions, as a user who says yes does.
@@ -79,10 +91,13 @@ struct ExactCase {
     std::vector<std::pair<double, double>> pieces;
     Outcome outcome = Outcome::EXACT_OR_LEFT;
     const char* limits = nullptr;
+    size_t chunks = 1; // parts the reference quadrature sums
 };
 
 constexpr double P = 46349; // 46349 46351 and 46337 are primes; 46349 * 46351 > 2^31
 constexpr double Q = 46351;
+// More parts than the integrands below have periods between 0 and 1.
+constexpr size_t OSCILLATING_CHUNKS = 16'384;
 
 const std::vector<ExactCase>& Cases() {
     static const std::vector<ExactCase> cases{
@@ -131,6 +146,32 @@ const std::vector<ExactCase>& Cases() {
          {{0, 1}, {2, 3}, {-1, 0}},
          Outcome::EXACT},
         {"x^2/46349", [](double x) { return x * x / P; }, {{-1, 2}}, Outcome::EXACT, ":(-1):(2)"},
+        // Thousands of periods between the limits: too many for the numeric check of the
+        // answer to settle, yet the answer is exact and right.
+        {"cos(46351*x)",
+         [](double x) { return std::cos(Q * x); },
+         {{0, 1}},
+         Outcome::EXACT,
+         ":(0):(1)",
+         OSCILLATING_CHUNKS},
+        {"x*cos(46351*x)",
+         [](double x) { return x * std::cos(Q * x); },
+         {{0, 1}},
+         Outcome::EXACT,
+         ":(0):(1)",
+         OSCILLATING_CHUNKS},
+        {"x*cos(30011*x)",
+         [](double x) { return x * std::cos(30011 * x); },
+         {{0, 1}},
+         Outcome::EXACT,
+         ":(0):(1)",
+         OSCILLATING_CHUNKS},
+        {"x*cos(10007*x)",
+         [](double x) { return x * std::cos(10007 * x); },
+         {{0, 1}},
+         Outcome::EXACT,
+         ":(0):(1)",
+         OSCILLATING_CHUNKS},
         // Asked with a decimal.
         {"0.5*x/46349+x/46351",
          [](double x) { return 0.5 * x / P + x / Q; },
@@ -168,7 +209,7 @@ protected:
     // (the value itself for a definite integral), or empty.
     std::string ValueFailure(const ExactCase& c, MathObj answer) const {
         for (const auto& [l, r] : c.pieces) {
-            const std::optional<double> expected = Quadrature(c.g, l, r);
+            const std::optional<double> expected = Quadrature(c.g, l, r, c.chunks);
             if (!expected) {
                 return "no reference on [" + std::to_string(l) + ", " + std::to_string(r) + "]";
             }
