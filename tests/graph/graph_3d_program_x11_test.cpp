@@ -428,9 +428,10 @@ TEST_F(Graph3DProgram, ASaddleIsGraphedTurnedAndSavedAndAnAnimationRunsUntilACli
         ClearCurrentTheory();
     }
 
-    // The notebook it started on, in front again: its graph selected by its properties icon,
-    // then Graph > Start Animation.
-    Shell("xdotool windowraise " + first);
+    // The notebook it started on, in front again with the focus, as a window manager would
+    // bring it (the end of the save question gave the focus to the new notebook): its graph
+    // selected by its properties icon, then Graph > Start Animation.
+    Shell("xdotool windowraise " + first + " windowfocus --sync " + first);
     std::this_thread::sleep_for(500ms);
     const oPoint home = Origin(first);
     Shell("xdotool mousemove " + At(Plus(home, places.propertiesIcon)) + " click 1");
