@@ -152,7 +152,7 @@ MathObj ExactAnswerOrLeft(MathObj asked, MathObj answer) {
             const OwnedObj simplified(SimplifyRepeated(DupObj(value.get())));
             decimal = HoldsDecimal(simplified.get());
         } else {
-            value.reset(SimplifyRepeated(value.release()));
+            value.reset(SimplifyToSettled(value.release()));
             decimal = HoldsDecimal(value.get());
         }
     }

@@ -610,22 +610,100 @@ MathObj Simplify(MathObj obj) {
     return SimpOne(obj);
 }
 
-MathObj SimplifyRepeated(MathObj obj) {
-    if (!_autoReSimplify) {
-        return obj;
+namespace {
+
+// Repeated simplifications running, one inside another.
+int32_t repeatDepth = 0;
+// A result whose last pass gave it back exactly as it was given (a copy of it beside), known
+// only while a repeated simplification around the one that made it runs. The copy is held
+// bare: a stop served inside a pass may end the program before the store's last use.
+MathObj settled = nullptr;
+MathObj settledCopy = nullptr;
+
+void ForgetSettled() {
+    settled = nullptr;
+    if (settledCopy != nullptr) {
+        DisposeObj(settledCopy);
+        settledCopy = nullptr;
     }
+}
+
+class RepeatScope {
+public:
+    RepeatScope() { ++repeatDepth; }
+    ~RepeatScope() {
+        if (--repeatDepth == 0) {
+            ForgetSettled();
+        }
+    }
+    RepeatScope(const RepeatScope&) = delete;
+    RepeatScope& operator=(const RepeatScope&) = delete;
+    RepeatScope(RepeatScope&&) = delete;
+    RepeatScope& operator=(RepeatScope&&) = delete;
+};
+
+// Whether another pass over obj is known to give it back as it is.
+bool IsSettled(MathObj obj) {
+    return obj == settled && settledCopy != nullptr && SameObj(obj, settledCopy);
+}
+
+// An integral or a bar may be judged differently by the simplification around this one.
+bool HoldsIntegralOrBar(MathObj obj) {
+    bool found = false;
+    ForEachObj(obj, [&found](MathObj o) {
+        found = found || ObjType(o) == OBJ_INTEGRAL || ObjType(o) == OBJ_EVAL_BAR;
+    });
+    return found;
+}
+
+// Passes while the result changes; `last` keeps the input of a last pass that gave it back
+// exactly, to show that the result is settled.
+MathObj Passes(MathObj obj, OwnedObj* last) {
     OwnedObj current(obj);
     for (int32_t pass = 0; pass < MAX_SIMPLIFY_PASSES; ++pass) {
-        const OwnedObj before(DupObj(current.get()));
+        OwnedObj before(DupObj(current.get()));
         {
             const ErrorFrame frame;
             current.reset(SimpOne(current.release()));
         }
         if (EquivObj(current.get(), before.get())) {
+            if (last != nullptr && SameObj(current.get(), before.get())) {
+                *last = std::move(before);
+            }
+            break;
+        }
+        // A pass that yields a settled result would only give it back once more.
+        if (IsSettled(current.get())) {
             break;
         }
     }
     return current.release();
+}
+
+} // namespace
+
+MathObj SimplifyRepeated(MathObj obj) {
+    if (!_autoReSimplify) {
+        return obj;
+    }
+    const RepeatScope scope;
+    return Passes(obj, nullptr);
+}
+
+MathObj SimplifyToSettled(MathObj obj) {
+    if (!_autoReSimplify) {
+        return obj;
+    }
+    const bool inside = repeatDepth > 0;
+    const RepeatScope scope;
+    OwnedObj last;
+    OwnedObj result(Passes(obj, &last));
+    if (inside && last != nullptr && !HoldsIntegralOrBar(result.get())) {
+        ForgetSettled();
+        settled = result.get();
+        settledCopy = last.release();
+    }
+    return result.release();
 }
 
 MathObj SimplifyForCommand(MathObj obj) {

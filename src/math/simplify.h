@@ -44,6 +44,10 @@ private:
 // Passes while the result changes, at most 10, when automatic re-simplification is on;
 // obj untouched when it is off.
 [[nodiscard]] MathObj SimplifyRepeated(MathObj obj);
+// SimplifyRepeated whose result, when its last pass gave it back exactly and it holds no
+// integral, a repeated simplification running around this one takes as final as soon as a
+// pass yields it, instead of simplifying it once more only to find it unchanged.
+[[nodiscard]] MathObj SimplifyToSettled(MathObj obj);
 // What the Simplify command applies: repeated passes when automatic re-simplification is
 // on, one pass otherwise.
 [[nodiscard]] MathObj SimplifyForCommand(MathObj obj);
