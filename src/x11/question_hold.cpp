@@ -2,13 +2,18 @@
 
 #include <X11/Intrinsic.h>
 #include <X11/StringDefs.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
 #include "base/bell.h"
+#include "x11/port_base.h"
 #include "x11/typed_ahead_keys.h"
+#include "x11/window.h"
 #include "x11/window_order.h"
+#include "x11/window_port.h"
 
 namespace qv {
 namespace {
@@ -41,7 +46,33 @@ void ShellEH(Widget /*shell*/, XtPointer client, XEvent* event, Boolean* /*go*/)
 // after the window). Keys typed with the focus on the shell itself are selected too: a shell
 // selects none, and those keys were lost.
 constexpr EventMask SHELL_EVENTS =
-    StructureNotifyMask | VisibilityChangeMask | KeyPressMask | KeyReleaseMask;
+    StructureNotifyMask | VisibilityChangeMask | KeyPressMask | KeyReleaseMask | PropertyChangeMask;
+
+// The property changed to learn the server's time when a question is first on the screen.
+Atom SeenAtom(Display* display) {
+    static Atom atom = XInternAtom(display, "_QV_QUESTION_SEEN", False);
+    return atom;
+}
+
+// A character with no Control or Alt: what a notebook takes as typing, a question of buttons
+// only as nothing. A space presses the button with the focus.
+bool IsCharacter(XKeyEvent& key) {
+    if ((key.state & (ControlMask | Mod1Mask)) != 0) {
+        return false;
+    }
+    char text[8] = {};
+    KeySym keysym = 0;
+    const int length = XLookupString(&key, text, sizeof text, &keysym, nullptr);
+    return length == 1 && static_cast<unsigned char>(text[0]) > ' ' &&
+           static_cast<unsigned char>(text[0]) != 0x7f;
+}
+
+// The window of the notebook in front that takes its keys; 0 when none.
+Window FrontKeysWindow() {
+    InternalWindowPort* port = _frontWindow != nullptr ? _frontWindow->port() : nullptr;
+    Widget area = port != nullptr ? port->drawArea() : nullptr;
+    return area != nullptr ? XtWindow(area) : 0;
+}
 
 } // namespace
 
@@ -77,7 +108,8 @@ void xMakeQuestionModal(Widget dialog) {
 QuestionHold::QuestionHold(Widget dialog)
     : dialog(dialog)
     , shell(dialog != nullptr ? XtParent(dialog) : nullptr)
-    , outer(innermost) {
+    , outer(innermost)
+    , typedAt(FrontKeysWindow()) {
     innermost = this;
     if (shell == nullptr) {
         return;
@@ -108,6 +140,7 @@ void QuestionHold::noteShell(const XEvent& event) {
         return;
     case MapNotify:
         shown = true;
+        stampSeen();
         // A window of the root is on the screen once mapped; one a window manager framed only
         // once its frame is, which its first visibility notice tells. The server is asked
         // nothing.
@@ -120,6 +153,11 @@ void QuestionHold::noteShell(const XEvent& event) {
         if (shown && !seen && event.xvisibility.state != VisibilityFullyObscured) {
             seen = true;
             bringForward();
+        }
+        return;
+    case PropertyNotify:
+        if (seenAt == 0 && event.xproperty.atom == SeenAtom(event.xany.display)) {
+            seenAt = event.xproperty.time;
         }
         return;
     case UnmapNotify:
@@ -151,6 +189,17 @@ void QuestionHold::bringForward() {
     XSetInputFocus(display, XtWindow(shell), RevertToParent, CurrentTime);
 }
 
+void QuestionHold::stampSeen() {
+    // Under a window manager its frame comes on the screen right after the window.
+    if (stamped || XtWindow(shell) == 0) {
+        return;
+    }
+    stamped = true;
+    unsigned char none = 0;
+    XChangeProperty(XtDisplay(shell), XtWindow(shell), SeenAtom(XtDisplay(shell)), XA_INTEGER, 8,
+                    PropModeAppend, &none, 0);
+}
+
 void QuestionHold::cancel() {
     if (dialog != nullptr && XtIsManaged(dialog)) {
         XtUnmanageChild(dialog);
@@ -179,7 +228,7 @@ bool QuestionHold::gate(XEvent& event) {
         return false;
     }
     if (inQuestion(event.xany.window)) {
-        return IsKey(event) && typedAtQuestion(event);
+        return IsKey(event) && (typedOnAtQuestion(event) || typedAtQuestion(event));
     }
     Widget target = ShellOfWindow(event.xany.display, event.xany.window);
     // A window not the program's is none of its business. A menu posted before the question
@@ -215,6 +264,18 @@ bool QuestionHold::aimedElsewhere(XEvent& event) {
     return true;
 }
 
+bool QuestionHold::typedOnAtQuestion(XEvent& event) {
+    // Before the server's time of the question on the screen came, the key was typed before it.
+    const bool soon = seenAt == 0 || event.xkey.time - seenAt < QUESTION_SOONEST_REACTION;
+    if (!soon || typedAt == 0 || !IsCharacter(event.xkey) || xFirstTextField(dialog) != nullptr) {
+        return false;
+    }
+    event.xkey.window = typedAt;
+    event.xkey.subwindow = 0;
+    xHoldTypedKey(event);
+    return true;
+}
+
 bool QuestionHold::typedAtQuestion(XEvent& event) {
     // With the focus on the question's shell itself, its keys go to its focus item; a key the
     // pointer put into one of its items stays there.
@@ -233,6 +294,10 @@ bool QuestionHold::toFocusItem(XEvent& event) {
     event.xkey.x = 0;
     event.xkey.y = 0;
     return false;
+}
+
+Time xQuestionSeenAt() {
+    return QuestionHold::innermost != nullptr ? QuestionHold::innermost->seenTime() : 0;
 }
 
 bool xQuestionHolds() {

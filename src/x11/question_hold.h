@@ -11,7 +11,10 @@
 // screen was typed on from before the question, for that notebook, whatever the question holds
 // (a text field, only buttons) and whichever the key (a letter, Return): it waits, in the order
 // typed, and reaches the notebook once no question holds the program any more (see
-// typed_ahead_keys.h).
+// typed_ahead_keys.h). A question that holds only buttons has no use for a character: one
+// typed at it so soon after it came on the screen that nobody could have seen it yet (less than
+// a person's quickest reaction, by the server's own clock of the keys, so however slowly the
+// program came to it) was typed on at the notebook from before, and waits for it the same way.
 //
 // A question also takes the keyboard focus as soon as it is on the screen, and comes above
 // every notebook: a window manager would move the focus to it; without one nobody does. Once
@@ -55,6 +58,9 @@ public:
     // as no answer.
     void cancel();
 
+    // The server's time when it was first on the screen (0 before its notice came).
+    [[nodiscard]] Time seenTime() const { return seenAt; }
+
     // The question's top widget; null once it is destroyed.
     [[nodiscard]] _WidgetRec* questionDialog() const { return dialog; }
 
@@ -76,6 +82,12 @@ private:
     bool aimedElsewhere(XEvent& event);
     // Sends the key to the question's focus item (false: to be dispatched there).
     bool toFocusItem(XEvent& event);
+    // A character typed at a question of buttons only before anyone could have seen it: held
+    // for the notebook it was typed on at.
+    bool typedOnAtQuestion(XEvent& event);
+    // Asks the server for its time once the question is first on the screen: the notice of a
+    // property of its own changed brings it.
+    void stampSeen();
 
     _WidgetRec* dialog = nullptr;
     _WidgetRec* shell = nullptr;
@@ -86,8 +98,21 @@ private:
     bool seen = false;
     // Put into a frame by a window manager.
     bool framed = false;
+    // The server's time when it was first on the screen, once its notice came (0 before).
+    Time seenAt = 0;
+    bool stamped = false;
     QuestionHold* outer = nullptr;
+    // The notebook's window that had the keys when the question was asked.
+    Window typedAt = 0;
 };
+
+// The quickest a person reacts to a window that comes on the screen, in the server's
+// milliseconds: a key typed sooner was on its way before.
+inline constexpr Time QUESTION_SOONEST_REACTION = 250;
+
+// The server's time when the running question was first on the screen; 0 while none runs or
+// before its notice came.
+[[nodiscard]] Time xQuestionSeenAt();
 
 // Whether a question holds the program now.
 [[nodiscard]] bool xQuestionHolds();
