@@ -39,19 +39,6 @@ using test::RowsText;
 using test::Screenshot;
 using test::Shell;
 
-// Handles events and idle updates until `holds` does, for at most `boundMs`; whether it does.
-bool HandledUntil(const std::function<bool()>& holds, int boundMs = 10000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        xIdleUpdate(true);
-        test::pumpEvents(20);
-    }
-    return true;
-}
-
 class QuestionEndFocusX11 : public test::BareOrManaged<test::WindowFixture> {
 protected:
     test::RecordedQuestionRuns questions;
@@ -129,17 +116,18 @@ TEST_P(QuestionEndFocusX11, AfterAQuestionEndsTheNextKeyReachesTheNotebookInFron
             test::WhenShown(rid_ConfirmPredefNameDialog, cancel, 12000);
             test::ChooseMenu(view, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
         }
-        ASSERT_TRUE(HandledUntil([this] { return !questions.ended.empty(); }))
+        ASSERT_TRUE(test::HandleUntil([this] { return !questions.ended.empty(); }))
             << "the question did not end";
         (void)test::EndSteps();
         ASSERT_TRUE(asked) << "the question did not come";
         EXPECT_FALSE(stayed) << "the question did not end";
         const std::string answered = RowsText(*view->notebook);
         Shell("xdotool mousemove 1270 1015");
-        const bool focused = HandledUntil([view] { return test::HasFocus(test::ShellOf(view)); });
+        const bool focused =
+            test::HandleUntil([view] { return test::HasFocus(test::ShellOf(view)); });
         Shell("xdotool type k");
         const bool reached =
-            HandledUntil([view, &answered] { return RowsText(*view->notebook) != answered; });
+            test::HandleUntil([view, &answered] { return RowsText(*view->notebook) != answered; });
         Screenshot("question-end-focus-" + std::to_string(&end - ends.data()) + Suffix() + ".png");
         EXPECT_TRUE(focused) << "the notebook in front did not get the focus back";
         EXPECT_TRUE(reached) << "the key reached no notebook";

@@ -119,19 +119,6 @@ private:
     ScopedSeam<DialogRunnerProvider> installed{*this};
 };
 
-// Handles events and idle updates until `holds` does, for at most `boundMs`; whether it does.
-bool WaitUntil(const std::function<bool()>& holds, int boundMs = 20000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        xIdleUpdate(true);
-        test::pumpEvents(20);
-    }
-    return true;
-}
-
 // Whether the menu item of `bar` named `name` is on the screen.
 bool ItemShown(Widget bar, const char* name) {
     Widget item = XtNameToWidget(bar, (std::string("*") + name).c_str());
@@ -147,7 +134,7 @@ std::string OpenMenusFor(FileView* view, std::initializer_list<const char*> path
                          const std::string& keys) {
     Widget bar = test::MenuBarOf(view);
     EXPECT_EQ(test::ChooseShownMenu(bar, path), static_cast<int>(path.size()));
-    EXPECT_TRUE(WaitUntil([bar, item] { return ItemShown(bar, item); }, 5000)) << item;
+    EXPECT_TRUE(test::HandleUntil([bar, item] { return ItemShown(bar, item); })) << item;
     Widget widget = XtNameToWidget(bar, (std::string("*") + item).c_str());
     return "mousemove " + test::At(test::WidgetCentre(widget)) + " click 1 " + keys;
 }
@@ -183,7 +170,8 @@ TEST_P(TypedAheadX11, AnIntegrandTypedOnAtOnceFillsTheIntegralAfterTheNamingQues
     folder.writeFile("factor.pld", starter.text);
     FileView* view = FileViewOf(OpenNotebookFile(folder.path() + "/factor.pld", false));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitUntil([view] { return view->notebook != nullptr && _frontFileView == view; }));
+    ASSERT_TRUE(
+        test::HandleUntil([view] { return view->notebook != nullptr && _frontFileView == view; }));
     const std::string before = RowsText(*view->notebook);
     const size_t at = before.find("A x^2-1\n");
     ASSERT_NE(at, std::string::npos) << before;
@@ -200,7 +188,7 @@ TEST_P(TypedAheadX11, AnIntegrandTypedOnAtOnceFillsTheIntegralAfterTheNamingQues
     // The integral follows the marked row's conclusion (the differential's declaration goes
     // with the others).
     const std::string integral = "C x^2-1=(x+1)*(x-1)\nA Integral(xy*d*?)\nA x^2+5*x+6\n";
-    const bool filled = WaitUntil([view, &integral] {
+    const bool filled = test::HandleUntil([view, &integral] {
         return RowsText(*view->notebook).find(integral) != std::string::npos;
     });
     Screenshot("typed-ahead-2-integrand" + Suffix() + ".png");
@@ -221,8 +209,9 @@ TEST_P(TypedAheadX11, AReturnTypedAheadOfTheTableQuestionReachesTheNotebook) {
     ASSERT_NE(view, nullptr);
     Shell("xdotool type --delay 30 'f(x)=x^2+1'");
     Shell("xdotool key Return");
-    ASSERT_TRUE(WaitUntil([view] { return RowsText(*view->notebook) == "A f*(x)=x^2+1\nA ?\n"; }))
-        << RowsText(*view->notebook);
+    ASSERT_TRUE(test::HandleUntil([view] {
+        return RowsText(*view->notebook) == "A f*(x)=x^2+1\nA ?\n";
+    })) << RowsText(*view->notebook);
     MarkRow(view, FirstSubObjIndex(view->notebook->root));
     test::MakeTableWhenAsked("5", "6", "typed-ahead-3-table" + Suffix() + ".png");
     test::CloseIfStillShown(rid_NewTableDialog, rid_NewTabledlgItem_2, 12000);
@@ -231,7 +220,7 @@ TEST_P(TypedAheadX11, AReturnTypedAheadOfTheTableQuestionReachesTheNotebook) {
     questions.typing = &typing;
     const std::string expected = "V\nV\nA f(x)=x^2+1\nN\nA ?\nA ?\n";
     const bool reached =
-        WaitUntil([view, &expected] { return RowsText(*view->notebook) == expected; });
+        test::HandleUntil([view, &expected] { return RowsText(*view->notebook) == expected; });
     Screenshot("typed-ahead-4-after-table" + Suffix() + ".png");
     EXPECT_TRUE(test::EndSteps()) << "the table question was not answered on the screen";
     EXPECT_TRUE(questions.typedFirst) << "the Return was not typed ahead of the question";

@@ -11,6 +11,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include "app/run_loop.h"
 #include "app/start_up.h"
 #include "support/x_display.h"
 #include "x11/app_context.h"
@@ -112,6 +113,18 @@ bool WaitUntilIdle(uint64_t from, uint64_t keys, int boundMs) {
             usleep(NAP_US);
         }
     }
+}
+
+bool HandleUntil(const std::function<bool()>& holds) {
+    const auto until = Clock::now() + WAIT_BOUND;
+    while (!holds()) {
+        if (Clock::now() >= until) {
+            return false;
+        }
+        xIdleUpdate(true);
+        pumpEvents(20);
+    }
+    return true;
 }
 
 } // namespace qv::test

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "support/wait_bound.h"
 
@@ -31,5 +32,9 @@ inline constexpr int IDLE_BOUND_MS = std::chrono::milliseconds(WAIT_BOUND).count
 // (typed ahead of a question) counts as handled. False when that did not come within `boundMs`
 // (keys that went to another window's client).
 bool WaitUntilIdle(uint64_t from = 0, uint64_t keys = 0, int boundMs = IDLE_BOUND_MS);
+
+// Handles events, timers and the idle updates of the notebook in front until `holds` does, or
+// the bound of every wait has passed; whether it holds.
+bool HandleUntil(const std::function<bool()>& holds);
 
 } // namespace qv::test
