@@ -187,6 +187,14 @@ TEST(ProgramPaths, ANotebookOpenedFromAWorkingFolderSinceRemovedIsSavedBesideIts
 
 // Started in a folder deeper than a path can name (more than 4,096 characters), the program
 // opens a notebook given by its short name, which works from there, and saves it there.
+// The deep folder's file `name` comes to hold `text` within the bound of every wait (read a
+// folder at a time, as the path is too long to open).
+bool deepFileComesToHold(const test::DeepFolder& deep, const std::string& name,
+                         const std::string& text) {
+    return test::WaitUntil(
+        [&] { return deep.readFile(name).text.find(text) != std::string::npos; });
+}
+
 TEST(ProgramPaths, ANotebookInAFolderTooDeepToNameOpensAndSavesByItsOwnName) {
     const test::TempFolder folder("qv-deep-folder");
     const test::DeepFolder deep(folder.path(), 4096 + 128);
@@ -198,26 +206,7 @@ TEST(ProgramPaths, ANotebookInAFolderTooDeepToNameOpensAndSavesByItsOwnName) {
     const std::string window = test::WaitForWindow("--name", "^doc.pld$");
     ASSERT_FALSE(window.empty()) << "the notebook did not open";
     test::TypeInto(window, "c plus 3 Return ctrl+s");
-    bool saved = false;
-    const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
-    while (!saved && std::chrono::steady_clock::now() < until) {
-        saved = deep.readFile("doc.pld").text.find("c+3") != std::string::npos;
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_TRUE(saved) << deep.readFile("doc.pld").text;
-}
-
-// The deep folder's file `name` comes to hold `text` (read a folder at a time, as the path
-// is too long to open).
-bool deepFileComesToHold(const test::DeepFolder& deep, const std::string& name,
-                         const std::string& text) {
-    for (int i = 0; i < 400; ++i) {
-        if (deep.readFile(name).text.find(text) != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    EXPECT_TRUE(deepFileComesToHold(deep, "doc.pld", "c+3")) << deep.readFile("doc.pld").text;
 }
 
 // Those of `paths` that do not exist yet are removed when the object goes, whoever made them.
