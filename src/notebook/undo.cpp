@@ -1194,6 +1194,35 @@ void DocUndoSaveOutdated(MathObj conclusion) {
     DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));
 }
 
+void DocUndoSaveBroken(MathObj conclusion, MathObj source) {
+    if (!Recording() || !undoStarted || replaying || rebuildingAfterReplay || _undoRedo ||
+        !RecordTakesPassChanges() || conclusion == nullptr || ParentOf(conclusion) == nullptr ||
+        NotebookOf(conclusion) != CurrentNotebook()) {
+        return;
+    }
+    // The deletion the conclusion is broken by, recorded while the source still stands in its
+    // place: the conclusion's entry goes before it, so that Undo has put the source back (and
+    // every row below it in its place again) before the conclusion comes back at the place it
+    // had then, drawn from the source given back.
+    int32_t deletion = -1;
+    for (int32_t i = std::min(_undoCount, UNDO_CAPACITY) - 1; i >= 0 && deletion < 0; --i) {
+        const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind == UndoKind::ROW_DELETED && e.row == source && ParentOf(source) == e.parent &&
+            IndexInParent(source) == e.index) {
+            deletion = i;
+        }
+    }
+    if (deletion < 0) {
+        return;
+    }
+    const int32_t recorded = _undoCount;
+    DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));
+    if (_undoCount == recorded + 1 && _undoCount <= UNDO_CAPACITY) {
+        const auto first = _undoEntries.begin();
+        std::rotate(first + deletion, first + recorded, first + _undoCount);
+    }
+}
+
 void DocUndoRowTakenAway(MathObj row) {
     if (UndoForgetNewRow(row)) {
         return;
