@@ -1,6 +1,7 @@
 #include "notebook/undo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "math/graph_work.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/order.h"
 #include "math/rederive.h"
 #include "math/selection_hidden.h"
@@ -28,6 +30,7 @@
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "numeric/value_table.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -597,6 +600,34 @@ bool SameNumberRetyped(MathObj current, MathObj saved) {
     return a != nullptr && b != nullptr && IdenticalObjs(a.get(), b.get());
 }
 
+// The name a table's heading gives, each variable read as its name: the copy in the record
+// holds names where the table in the tree holds variables.
+OwnedObj HeadingAsNames(MathObj table) {
+    OwnedObj heading(DupObj(Child(table, TABLE_HEADING)));
+    SavedVarsToNames(heading.get());
+    return heading;
+}
+
+// Whether a swap of value tables only moves the cell edited or changes its editor's text: the
+// values, their x and the name the heading gives are the same, so a conclusion drawn from the
+// table reads nothing new, and is not outdated by the replay.
+bool SameTableValues(MathObj current, MathObj saved) {
+    if (current == nullptr || saved == nullptr || ObjType(current) != OBJ_VALUE_TABLE ||
+        ObjType(saved) != OBJ_VALUE_TABLE || IsComplexTable(current) != IsComplexTable(saved)) {
+        return false;
+    }
+    const TablePayload& a = TableFields(current);
+    const TablePayload& b = TableFields(saved);
+    if (a.start != b.start || a.step != b.step || a.count != b.count) {
+        return false;
+    }
+    const auto values =
+        static_cast<size_t>(a.count) * static_cast<size_t>(TableValueWidth(current));
+    // Compared by their bits: an undefined value is the same as itself.
+    return std::memcmp(TableValues(current), TableValues(saved), values * sizeof(double)) == 0 &&
+           IdenticalObjs(HeadingAsNames(current).get(), HeadingAsNames(saved).get());
+}
+
 void ReplayReplaced(UndoEntry& e) {
     if (e.parent == nullptr || !PlaceExists(e, /*forInsertion=*/false)) {
         return;
@@ -615,7 +646,8 @@ void ReplayReplaced(UndoEntry& e) {
     MathObj changed = saved != nullptr ? saved : e.parent;
     MathObj row = RowOf(changed);
     if (row != nullptr && ObjType(row) != OBJ_CONCLUSION && !e.binding &&
-        !SameNameRebound(current, saved) && !SameNumberRetyped(current, saved)) {
+        !SameNameRebound(current, saved) && !SameNumberRetyped(current, saved) &&
+        !SameTableValues(current, saved)) {
         NoteObjChanged(changed);
     }
     if (current != nullptr) {

@@ -376,11 +376,8 @@ constexpr const char* READ_TABLE = "~v356 200\n"
                                    "0 ~A(g(1.5))~p0\n"
                                    "0 ~e\n";
 
-// The clipboard's commands with a cell of a table open: Undo gives back exactly the notebook's
-// saved text from before the command, derivations and the rows each conclusion is drawn from
-// included, and Undo again the text the command left. A command that records nothing leaves
-// Undo nothing to change.
-class TableClipboardUndo : public TableRows {
+// Undo and Redo of commands on a table a conclusion is drawn from, with a cell of it open.
+class TableSourceUndo : public TableRows {
 protected:
     // The notebook of READ_TABLE, anew, with a conclusion under g(1.5) drawn from it and from
     // the table (as a value calculated from the table is), derived again as either changes.
@@ -438,7 +435,10 @@ protected:
     MathObj conclusion = nullptr;
 };
 
-TEST_F(TableClipboardUndo, UndoAndRedoOfEachClipboardCommandGiveBackTheTextsBeforeAndAfter) {
+// The clipboard's commands: Undo gives back exactly the notebook's saved text from before the
+// command, derivations and the rows each conclusion is drawn from included, and Undo again the
+// text the command left. A command that records nothing leaves Undo nothing to change.
+TEST_F(TableSourceUndo, UndoAndRedoOfEachClipboardCommandGiveBackTheTextsBeforeAndAfter) {
     enum class Copied : uint8_t { NOTHING, CELL_TEXT, TABLE_ROW };
     struct Case {
         const char* what;
@@ -488,6 +488,25 @@ TEST_F(TableClipboardUndo, UndoAndRedoOfEachClipboardCommandGiveBackTheTextsBefo
         settle();
         EXPECT_EQ(saved(), after) << "Redo";
     }
+}
+
+// Tab from a cell whose value was not typed over moves to the next cell and changes no value:
+// neither Undo nor Redo of it outdates the conclusion drawn from the table, which would then
+// be derived again (one with no steps of its own would lose its value to "?").
+TEST_F(TableSourceUndo, UndoOfAMoveToTheNextCellOutdatesNothingDrawnFromTheTable) {
+    open();
+    openCell(3, false);
+    UndoReset();
+    key(TAB);
+    ASSERT_EQ(TableFields(table).selectedCell, 4);
+    ASSERT_GT(_undoCount, 0);
+    ASSERT_FALSE(IsOutOfDate(conclusion));
+    key(CMD_UNDO);
+    // The table put back is a copy, with the cell open as before the key.
+    EXPECT_EQ(TableFields(test::FirstObjOfType(notebook->root, OBJ_VALUE_TABLE)).selectedCell, 3);
+    EXPECT_FALSE(IsOutOfDate(conclusion)) << "Undo";
+    key(CMD_UNDO);
+    EXPECT_FALSE(IsOutOfDate(conclusion)) << "Redo";
 }
 
 // A number typed into a value cell is in the table at once, so that what reads the table
