@@ -340,6 +340,9 @@ void CascadeOne(MathObj holder, MathObj changed, bool breaking) {
     }
     const bool conclusion = ObjType(holder) == OBJ_CONCLUSION;
     if (breaking) {
+        if (conclusion) {
+            UndoSaveBroken(holder, changed);
+        }
         Header(list)->count = 0;
         if (conclusion) {
             RevertToStatement(holder);

@@ -50,6 +50,10 @@ void UndoSaveOutdated(MathObj conclusion) {
     seam<DocumentUndo>().saveOutdated(conclusion);
 }
 
+void UndoSaveBroken(MathObj conclusion, MathObj source) {
+    seam<DocumentUndo>().saveBroken(conclusion, source);
+}
+
 bool UndoHoldsReplayedState() {
     return seam<DocumentUndo>().holdsReplayedState();
 }

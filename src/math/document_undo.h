@@ -41,6 +41,7 @@ public:
     virtual void saveBindings(std::span<const NameBinding> bindings) = 0;
     virtual void rowTakenAway(MathObj row) = 0;
     virtual void saveOutdated(MathObj conclusion) = 0;
+    virtual void saveBroken(MathObj conclusion, MathObj source) = 0;
     [[nodiscard]] virtual bool holdsReplayedState() = 0;
 };
 
@@ -96,6 +97,11 @@ void UndoRowTakenAway(MathObj row);
 // of a running command (a row it takes out of force). Nothing outside such a record (a
 // recomputation, Undo's own replay).
 void UndoSaveOutdated(MathObj conclusion);
+// Records a conclusion as it stands before the deletion of `source`, one of the rows it is
+// drawn from, turns it into a plain statement, while the record holds that deletion: Undo gives
+// the row back and then the conclusion, its derivation and its sources with it. Nothing when
+// the record does not hold the deletion (Undo's own replay, a cascade broken on purpose).
+void UndoSaveBroken(MathObj conclusion, MathObj source);
 // True while Undo replays its record or rebuilds the knowledge after it, and from then on until
 // a command starts a record of its own: the notebook stands as the record says, and a row the
 // engine brought into force or took out of it meanwhile (a guessed value, a row that no longer

@@ -55,6 +55,9 @@ public:
     void refreshSaved(MathObj obj) override { DocUndoRefreshSaved(obj); }
     void rowTakenAway(MathObj row) override { DocUndoRowTakenAway(row); }
     void saveOutdated(MathObj conclusion) override { DocUndoSaveOutdated(conclusion); }
+    void saveBroken(MathObj conclusion, MathObj source) override {
+        DocUndoSaveBroken(conclusion, source);
+    }
     bool holdsReplayedState() override { return DocUndoHoldsReplayedState(); }
 };
 

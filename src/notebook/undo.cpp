@@ -1,6 +1,7 @@
 #include "notebook/undo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "math/graph_work.h"
 #include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/numeric_values.h"
 #include "math/order.h"
 #include "math/rederive.h"
 #include "math/selection_hidden.h"
@@ -28,6 +30,7 @@
 #include "notebook/edit_modes.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "numeric/value_table.h"
 #include "x11/alert.h"
 
 namespace qv {
@@ -597,6 +600,34 @@ bool SameNumberRetyped(MathObj current, MathObj saved) {
     return a != nullptr && b != nullptr && IdenticalObjs(a.get(), b.get());
 }
 
+// The name a table's heading gives, each variable read as its name: the copy in the record
+// holds names where the table in the tree holds variables.
+OwnedObj HeadingAsNames(MathObj table) {
+    OwnedObj heading(DupObj(Child(table, TABLE_HEADING)));
+    SavedVarsToNames(heading.get());
+    return heading;
+}
+
+// Whether a swap of value tables only moves the cell edited or changes its editor's text: the
+// values, their x and the name the heading gives are the same, so a conclusion drawn from the
+// table reads nothing new, and is not outdated by the replay.
+bool SameTableValues(MathObj current, MathObj saved) {
+    if (current == nullptr || saved == nullptr || ObjType(current) != OBJ_VALUE_TABLE ||
+        ObjType(saved) != OBJ_VALUE_TABLE || IsComplexTable(current) != IsComplexTable(saved)) {
+        return false;
+    }
+    const TablePayload& a = TableFields(current);
+    const TablePayload& b = TableFields(saved);
+    if (a.start != b.start || a.step != b.step || a.count != b.count) {
+        return false;
+    }
+    const auto values =
+        static_cast<size_t>(a.count) * static_cast<size_t>(TableValueWidth(current));
+    // Compared by their bits: an undefined value is the same as itself.
+    return std::memcmp(TableValues(current), TableValues(saved), values * sizeof(double)) == 0 &&
+           IdenticalObjs(HeadingAsNames(current).get(), HeadingAsNames(saved).get());
+}
+
 void ReplayReplaced(UndoEntry& e) {
     if (e.parent == nullptr || !PlaceExists(e, /*forInsertion=*/false)) {
         return;
@@ -615,7 +646,8 @@ void ReplayReplaced(UndoEntry& e) {
     MathObj changed = saved != nullptr ? saved : e.parent;
     MathObj row = RowOf(changed);
     if (row != nullptr && ObjType(row) != OBJ_CONCLUSION && !e.binding &&
-        !SameNameRebound(current, saved) && !SameNumberRetyped(current, saved)) {
+        !SameNameRebound(current, saved) && !SameNumberRetyped(current, saved) &&
+        !SameTableValues(current, saved)) {
         NoteObjChanged(changed);
     }
     if (current != nullptr) {
@@ -1192,6 +1224,35 @@ void DocUndoSaveOutdated(MathObj conclusion) {
         return;
     }
     DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));
+}
+
+void DocUndoSaveBroken(MathObj conclusion, MathObj source) {
+    if (!Recording() || !undoStarted || replaying || rebuildingAfterReplay || _undoRedo ||
+        !RecordTakesPassChanges() || conclusion == nullptr || ParentOf(conclusion) == nullptr ||
+        NotebookOf(conclusion) != CurrentNotebook()) {
+        return;
+    }
+    // The deletion the conclusion is broken by, recorded while the source still stands in its
+    // place: the conclusion's entry goes before it, so that Undo has put the source back (and
+    // every row below it in its place again) before the conclusion comes back at the place it
+    // had then, drawn from the source given back.
+    int32_t deletion = -1;
+    for (int32_t i = std::min(_undoCount, UNDO_CAPACITY) - 1; i >= 0 && deletion < 0; --i) {
+        const UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind == UndoKind::ROW_DELETED && e.row == source && ParentOf(source) == e.parent &&
+            IndexInParent(source) == e.index) {
+            deletion = i;
+        }
+    }
+    if (deletion < 0) {
+        return;
+    }
+    const int32_t recorded = _undoCount;
+    DocUndoSave(ParentOf(conclusion), IndexInParent(conclusion));
+    if (_undoCount == recorded + 1 && _undoCount <= UNDO_CAPACITY) {
+        const auto first = _undoEntries.begin();
+        std::rotate(first + deletion, first + recorded, first + _undoCount);
+    }
 }
 
 void DocUndoRowTakenAway(MathObj row) {

@@ -132,6 +132,7 @@ public:
 void UndoOutdated();
 void DocUndoRowTakenAway(MathObj row);
 void DocUndoSaveOutdated(MathObj conclusion);
+void DocUndoSaveBroken(MathObj conclusion, MathObj source);
 // Called by a notebook that is going away: a record that refers to it is reset.
 void UndoForgetNotebook(const Notebook* notebook);
 

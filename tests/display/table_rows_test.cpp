@@ -30,7 +30,11 @@
 #include "graph/table_edit.h"
 #include "graph/table_transfer.h"
 #include "graph/table_view.h"
+#include "math/conclusions.h"
+#include "math/knowledge.h"
 #include "math/numbers.h"
+#include "math/rederive.h"
+#include "math/statement.h"
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
@@ -40,6 +44,7 @@
 #include "numeric/calc.h"
 #include "numeric/value_table.h"
 #include "support/alert_log.h"
+#include "support/notebook_files.h"
 #include "support/scripted_answers.h"
 #include "support/stub_clipboard.h"
 #include "support/temp_folder.h"
@@ -361,6 +366,147 @@ TEST_F(TableUndo, UndoAfterALineWentPutsEveryValueBackAgainstItsX) {
     EXPECT_EQ(state().values, (std::vector<double>{1, 2, 5, 10, 17, 26}));
     EXPECT_EQ(state().start, 0);
     EXPECT_EQ(state().step, 1);
+}
+
+// g tabulated at 0...5 with its header open, and the row g(1.5) that reads it.
+constexpr const char* READ_TABLE = "~v356 200\n"
+                                   "~w143 5 420 700 0 0 0 0 ~V?f0 (g)~p0\n"
+                                   "0 ~V?v0 (x)~p0\n"
+                                   "0 ~NR1 1 0 1 6 ? ? ? ?\n1\n2\n5\n10\n17\n26\n(g(x))~p0\n"
+                                   "0 ~A(g(1.5))~p0\n"
+                                   "0 ~e\n";
+
+// Undo and Redo of commands on a table a conclusion is drawn from, with a cell of it open.
+class TableSourceUndo : public TableRows {
+protected:
+    // The notebook of READ_TABLE, anew, with a conclusion under g(1.5) drawn from it and from
+    // the table (as a value calculated from the table is), derived again as either changes.
+    void open() {
+        UnselectAll();
+        UndoReset();
+        notebook = test::ReadNotebookText(READ_TABLE);
+        notebook->settings = settings;
+        notebook->settings.autoReCompute = 1;
+        notebook->settings.immediateRecalc = 1;
+        notebook->makeCurrent();
+        RebuildKnowledge(notebook->root);
+        layout();
+        table = test::FirstObjOfType(notebook->root, OBJ_VALUE_TABLE);
+        MathObj reading = GetSubObj(notebook->root, IndexInParent(table) + 1);
+        conclusion = DupObj(reading);
+        InsertRowAfterIndented(conclusion, reading);
+        txconc(conclusion, reading);
+        (void)ContingIndex(conclusion, table);
+        layout();
+        UndoReset();
+    }
+    // Whether the conclusion is drawn from the table.
+    [[nodiscard]] bool drawnFromTable() const {
+        const ObjHandle* sources = ContingListOf(conclusion);
+        for (int32_t i = 0; i < ContingCount(sources); ++i) {
+            if (ContingItem(sources, i) == table) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // What the idle time does between commands: the conclusions out of date derived again.
+    void settle() {
+        for (int32_t step = 0; step < 20 && ReComputeStep(*notebook); ++step) {
+        }
+        layout();
+    }
+    [[nodiscard]] std::string saved() const { return test::SavedRowsText(*notebook); }
+
+    // A cell opened by a click, then its whole text or the table's whole row selected.
+    void openCell(int32_t cell, bool wholeRow) {
+        pick(table, cell);
+        UnselectAll();
+        if (wholeRow) {
+            SelectObj(table, SEL_WHOLE);
+        } else {
+            const auto length = static_cast<int32_t>(ObjText(editor(table)).size());
+            SelectObj(editor(table), (0 << SEL_RANGE_SHIFT) | length);
+        }
+    }
+
+    MathObj table = nullptr;
+    MathObj conclusion = nullptr;
+};
+
+// The clipboard's commands: Undo gives back exactly the notebook's saved text from before the
+// command, derivations and the rows each conclusion is drawn from included, and Undo again the
+// text the command left. A command that records nothing leaves Undo nothing to change.
+TEST_F(TableSourceUndo, UndoAndRedoOfEachClipboardCommandGiveBackTheTextsBeforeAndAfter) {
+    enum class Copied : uint8_t { NOTHING, CELL_TEXT, TABLE_ROW };
+    struct Case {
+        const char* what;
+        int32_t command;
+        // Selected when the command runs: the text of the open cell or the table's row.
+        bool wholeRow;
+        // Whether the saved text changes: a copy leaves the notebook as it was.
+        bool changesText;
+        // Copied before, from cell 1's text or from the table's row.
+        Copied copied = Copied::NOTHING;
+    };
+    const Case cases[] = {
+        {"Cut of the cell's text", CMD_CUT, false, true},
+        {"Cut of the table's row", CMD_CUT, true, true},
+        {"Copy of the cell's text", CMD_COPY, false, false},
+        {"Copy of the table's row", CMD_COPY, true, false},
+        {"Paste of another cell's text into the cell", CMD_PASTE, false, true, Copied::CELL_TEXT},
+        {"Paste of a cell's text with the table's row selected", CMD_PASTE, true, true,
+         Copied::CELL_TEXT},
+        {"Paste of the table's row into the cell", CMD_PASTE, false, true, Copied::TABLE_ROW},
+        {"Paste of the table's row after itself", CMD_PASTE, true, true, Copied::TABLE_ROW},
+        {"Clear of the cell's text", CMD_CLEAR, false, true},
+        {"Clear of the table's row", CMD_CLEAR, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        ASSERT_TRUE(drawnFromTable()) << saved();
+        test::StubClipboard clipboard;
+        if (c.copied != Copied::NOTHING) {
+            openCell(1, c.copied == Copied::TABLE_ROW);
+            key(CMD_COPY);
+        }
+        openCell(3, c.wholeRow);
+        UndoReset();
+        const std::string before = saved();
+        key(c.command);
+        settle();
+        const bool recorded = _undoCount > 0;
+        EXPECT_EQ(recorded, c.command != CMD_COPY);
+        const std::string after = saved();
+        EXPECT_EQ(after != before, c.changesText) << after;
+        key(CMD_UNDO);
+        settle();
+        EXPECT_EQ(saved(), recorded ? before : after) << "Undo";
+        key(CMD_UNDO);
+        settle();
+        EXPECT_EQ(saved(), after) << "Redo";
+    }
+}
+
+// Tab from a cell whose value was not typed over moves to the next cell and changes no value:
+// neither Undo nor Redo of it outdates the conclusion drawn from the table, which would then
+// be derived again (one with no steps of its own would lose its value to "?").
+TEST_F(TableSourceUndo, UndoOfAMoveToTheNextCellOutdatesNothingDrawnFromTheTable) {
+    open();
+    openCell(3, false);
+    UndoReset();
+    key(TAB);
+    ASSERT_EQ(TableFields(table).selectedCell, 4);
+    ASSERT_GT(_undoCount, 0);
+    ASSERT_FALSE(IsOutOfDate(conclusion));
+    key(CMD_UNDO);
+    // The table put back is a copy, with the cell open as before the key.
+    EXPECT_EQ(TableFields(test::FirstObjOfType(notebook->root, OBJ_VALUE_TABLE)).selectedCell, 3);
+    EXPECT_FALSE(IsOutOfDate(conclusion)) << "Undo";
+    key(CMD_UNDO);
+    EXPECT_FALSE(IsOutOfDate(conclusion)) << "Redo";
 }
 
 // A number typed into a value cell is in the table at once, so that what reads the table

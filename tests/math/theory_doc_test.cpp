@@ -121,6 +121,9 @@ public:
     void refreshSaved(MathObj obj) override { calls.push_back({'F', obj}); }
     void rowTakenAway(MathObj row) override { calls.push_back({'T', row}); }
     void saveOutdated(MathObj conclusion) override { calls.push_back({'O', conclusion}); }
+    void saveBroken(MathObj conclusion, MathObj /*source*/) override {
+        calls.push_back({'K', conclusion});
+    }
     bool holdsReplayedState() override { return false; }
     bool mayTakeBindings() override { return true; }
     void saveBindings(std::span<const NameBinding> bindings) override {

@@ -240,6 +240,7 @@ public:
     void saveBindings(std::span<const NameBinding> /*bindings*/) override {}
     void rowTakenAway(MathObj /*row*/) override {}
     void saveOutdated(MathObj /*conclusion*/) override {}
+    void saveBroken(MathObj /*conclusion*/, MathObj /*source*/) override {}
     bool holdsReplayedState() override { return false; }
 };
 
