@@ -1,7 +1,8 @@
 // Keys typed at a notebook right after a menu choice whose command asks a question, before the
 // question is on the screen, with a window manager and without one: they were typed at the
 // notebook and reach it, in their order, once the question is answered, letters and Return
-// alike, whatever the question holds (a text field or only buttons).
+// alike, whatever the question holds (a text field or only buttons). Characters that reach the
+// server as the question maps, before it has the focus, were typed at the notebook too.
 
 #include <algorithm>
 #include <chrono>
