@@ -1,5 +1,7 @@
 #include "x11/question_hold.h"
 
+#include <cstdint>
+
 #include <X11/Intrinsic.h>
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
@@ -240,7 +242,8 @@ bool QuestionHold::gate(XEvent& event) {
 }
 
 bool QuestionHold::aimedElsewhere(XEvent& event) {
-    if (IsKey(event) && !shown && !xNeverTypedAhead(event.xkey)) {
+    if (IsKey(event) && (!shown || typedOnAtNotebook(event.xkey)) &&
+        !xNeverTypedAhead(event.xkey)) {
         // Typed ahead of the question, at the window that had the focus: the user could not
         // have seen the question yet, so the key is that window's (a Return ends its row, a
         // letter goes on with what was being typed) and waits for it.
@@ -265,15 +268,23 @@ bool QuestionHold::aimedElsewhere(XEvent& event) {
 }
 
 bool QuestionHold::typedOnAtQuestion(XEvent& event) {
-    // Before the server's time of the question on the screen came, the key was typed before it.
-    const bool soon = seenAt == 0 || event.xkey.time - seenAt < QUESTION_SOONEST_REACTION;
-    if (!soon || typedAt == 0 || !IsCharacter(event.xkey) || xFirstTextField(dialog) != nullptr) {
+    if (!xTypedBeforeSeen(event.xkey.time, seenAt) || typedAt == 0 || !IsCharacter(event.xkey) ||
+        xFirstTextField(dialog) != nullptr) {
         return false;
     }
     event.xkey.window = typedAt;
     event.xkey.subwindow = 0;
     xHoldTypedKey(event);
     return true;
+}
+
+bool QuestionHold::typedOnAtNotebook(XKeyEvent& key) const {
+    // Mapped, the question still takes a moment to get the focus (from the program, or from a
+    // window manager once it has framed it): a character typed on at the notebook meanwhile
+    // was typed before anyone could have seen the question, as one typed before its map was.
+    return typedAt != 0 && xTypedBeforeSeen(key.time, seenAt) &&
+           ShellOfWindow(key.display, key.window) == ShellOfWindow(key.display, typedAt) &&
+           IsCharacter(key);
 }
 
 bool QuestionHold::typedAtQuestion(XEvent& event) {
@@ -294,6 +305,17 @@ bool QuestionHold::toFocusItem(XEvent& event) {
     event.xkey.x = 0;
     event.xkey.y = 0;
     return false;
+}
+
+bool xTypedBeforeSeen(Time key, Time seenAt) {
+    if (seenAt == 0) {
+        return true;
+    }
+    // The server's times are 32-bit milliseconds that wrap around: their difference, taken as
+    // signed, is the key's time after the question's, negative for a key stamped before it.
+    const auto since = static_cast<std::int32_t>(static_cast<std::uint32_t>(key) -
+                                                 static_cast<std::uint32_t>(seenAt));
+    return since < static_cast<std::int32_t>(QUESTION_SOONEST_REACTION);
 }
 
 Time xQuestionSeenAt() {

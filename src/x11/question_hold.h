@@ -15,6 +15,9 @@
 // typed at it so soon after it came on the screen that nobody could have seen it yet (less than
 // a person's quickest reaction, by the server's own clock of the keys, so however slowly the
 // program came to it) was typed on at the notebook from before, and waits for it the same way.
+// So does a character typed that soon at the notebook itself, whatever the question holds: the
+// question takes the focus only a moment after its map (from the program, or from a window
+// manager once it has framed it), and a key typed meanwhile still goes to the notebook.
 //
 // A question also takes the keyboard focus as soon as it is on the screen, and comes above
 // every notebook: a window manager would move the focus to it; without one nobody does. Once
@@ -85,6 +88,9 @@ private:
     // A character typed at a question of buttons only before anyone could have seen it: held
     // for the notebook it was typed on at.
     bool typedOnAtQuestion(XEvent& event);
+    // A character typed at the notebook the question came from, after its map but before
+    // anyone could have seen it.
+    [[nodiscard]] bool typedOnAtNotebook(XKeyEvent& key) const;
     // Asks the server for its time once the question is first on the screen: the notice of a
     // property of its own changed brings it.
     void stampSeen();
@@ -109,6 +115,11 @@ private:
 // The quickest a person reacts to a window that comes on the screen, in the server's
 // milliseconds: a key typed sooner was on its way before.
 inline constexpr Time QUESTION_SOONEST_REACTION = 250;
+
+// Whether a key the server stamped `key` came before anyone could have seen a question first on
+// the screen at `seenAt` (0: its time not known yet, so the key was read before it came): less
+// than QUESTION_SOONEST_REACTION after it, or before it.
+[[nodiscard]] bool xTypedBeforeSeen(Time key, Time seenAt);
 
 // The server's time when the running question was first on the screen; 0 while none runs or
 // before its notice came.

@@ -4,7 +4,6 @@
 // and a closed window leaves the focus with the notebook now in
 // front.
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +15,6 @@
 #include <gtest/gtest.h>
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "dispatch/dispatch.h"
@@ -30,15 +28,14 @@
 #include "support/bare_or_managed.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
+#include "support/question_seen.h"
 #include "support/recorded_runs.h"
 #include "support/rows_text.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
-#include "support/wait_bound.h"
 #include "support/window_fixture.h"
 #include "support/window_manager.h"
 #include "support/window_stacking.h"
-#include "x11/question_hold.h"
 #include "x11/runner_seam.h"
 #include "x11/save_question.h"
 
@@ -117,36 +114,6 @@ TEST_P(QuestionFocusX11, AQuestionStaysInFrontWithTheFocusWhenAnotherNotebookIsC
     EXPECT_EQ(RowsText(*first->notebook), "V\nA Integral(?*d*?)\n");
 }
 
-// Handles events until the running question has been on the screen longer than anyone takes
-// to react to it, by the server's own clock (read from the notice of a property changed on a
-// window of a connection of the test's own): what is typed from then on is typed at it.
-bool WaitUntilSeenLongEnough() {
-    Display* own = XOpenDisplay(nullptr);
-    if (own == nullptr) {
-        return false;
-    }
-    const ::Window clock = XCreateSimpleWindow(own, DefaultRootWindow(own), 0, 0, 1, 1, 0, 0, 0);
-    XSelectInput(own, clock, PropertyChangeMask);
-    const Atom tick = XInternAtom(own, "_QV_TEST_CLOCK", False);
-    const auto serverNow = [&] {
-        unsigned char none = 0;
-        XChangeProperty(own, clock, tick, XA_INTEGER, 8, PropModeAppend, &none, 0);
-        XEvent event{};
-        XWindowEvent(own, clock, PropertyChangeMask, &event);
-        return event.xproperty.time;
-    };
-    const auto until = std::chrono::steady_clock::now() + test::WAIT_BOUND;
-    bool seen = false;
-    while (!seen && std::chrono::steady_clock::now() < until) {
-        test::pumpEvents(20);
-        seen =
-            xQuestionSeenAt() != 0 && serverNow() - xQuestionSeenAt() > QUESTION_SOONEST_REACTION;
-    }
-    XDestroyWindow(own, clock);
-    XCloseDisplay(own);
-    return seen;
-}
-
 // Letters typed at a question of buttons once it has been on the screen long enough to be seen
 // (with a manager it takes the focus, without one the program gives it) are the question's,
 // which has no use for them: they reach no notebook, now or after the answer. (Letters typed
@@ -158,7 +125,8 @@ TEST_P(QuestionFocusX11, LettersTypedAtAQuestionOfButtonsReachNoNotebook) {
     test::WhenShown(
         rid_ConfirmPredefNameDialog,
         [this](Widget /*dialog*/) {
-            ASSERT_TRUE(WaitUntilSeenLongEnough()) << "the question was never on the screen";
+            ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough())
+                << "the question was never on the screen";
             Shell("xdotool type --delay 30 'x*e^2'");
             test::pumpEvents(100);
             Screenshot("question-focus-2-typed-at-question" + Suffix() + ".png");

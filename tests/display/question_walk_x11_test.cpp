@@ -42,6 +42,7 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
+#include "support/question_seen.h"
 #include "support/rows_text.h"
 #include "support/view_points.h"
 #include "support/window_fixture.h"
@@ -484,6 +485,10 @@ private:
             question = dialog;
             // Its command may have declared the names typed there before it asked.
             check({asking});
+            // Keys typed sooner would have been typed on at the notebook from before.
+            if (!test::WaitUntilQuestionSeenLongEnough()) {
+                failWith("the question was never on the screen");
+            }
             const size_t count = 1 + pick(4);
             for (size_t i = 0; i < count && stepsLeft > 0 && fault.empty() && !cancelled; ++i) {
                 --stepsLeft;

@@ -23,6 +23,7 @@
 #include "support/bell_count.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
+#include "support/question_seen.h"
 #include "support/recorded_runs.h"
 #include "support/rows_text.h"
 #include "support/view_points.h"
@@ -219,6 +220,8 @@ TEST_F(QuestionWindowsX11, KeysTypedAtTheNotebookWhileSaveChangesIsUpReachNoNote
     asking->notebook->changed = true;
     test::BellCount bells;
     test::WhenFoundShown(test::SaveChangesQuestion, [this](Widget dialog) {
+        // Typed at once, the keys would have been typed on at the notebook from before.
+        ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough()) << "the question was never seen";
         test::TypeAtOnce(asking, "abc");
         test::pumpEvents(200);
         Screenshot("question-windows-5-save-changes.png");

@@ -1,10 +1,12 @@
 // Keys typed at a notebook right after a menu choice whose command asks a question, before the
 // question is on the screen, with a window manager and without one: they were typed at the
 // notebook and reach it, in their order, once the question is answered, letters and Return
-// alike, whatever the question holds (a text field or only buttons).
+// alike, whatever the question holds (a text field or only buttons). Characters that reach the
+// server as the question maps, before it has the focus, were typed at the notebook too.
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <spawn.h>
@@ -33,6 +35,7 @@
 #include "notebook/open_notebook.h"
 #include "support/app_display.h"
 #include "support/bare_or_managed.h"
+#include "support/bell_count.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
 #include "support/rows_text.h"
@@ -43,6 +46,7 @@
 #include "support/window_fixture.h"
 #include "support/window_stacking.h"
 #include "x11/graphics.h"
+#include "x11/question_hold.h"
 #include "x11/runner_seam.h"
 
 extern char** environ;
@@ -227,6 +231,171 @@ TEST_P(TypedAheadX11, AReturnTypedAheadOfTheTableQuestionReachesTheNotebook) {
     const std::vector<std::pair<std::string, int32_t>> asked{{"RunNewTableDialog", 1}};
     EXPECT_EQ(questions.ended, asked);
     EXPECT_TRUE(reached) << RowsText(*view->notebook);
+}
+
+// The top-level shell of one of the program's windows; null for another's.
+Widget ShellOfKeyWindow(::Window window) {
+    Widget shell = XtWindowToWidget(xgGraph.xoDisplay, window);
+    while (shell != nullptr && !XtIsShell(shell)) {
+        shell = XtParent(shell);
+    }
+    return shell;
+}
+
+// The program held at its question's map notice while xdotool types on at the notebook, as a
+// loaded machine holds it: the keys reach the server after the map, before the question has
+// the focus (without a window manager the program gives it once it reads the notice), so they
+// carry the notebook's window. Installed for a scope; one question at a time.
+class KeysAtTheMap {
+public:
+    // `readOnceSeen`: the keys are taken off the queue and read only once the question's time
+    // on the screen is known, as keys the server stamped before that time but delivered after
+    // it are.
+    explicit KeysAtTheMap(bool readOnceSeen)
+        : readOnceSeen(readOnceSeen) {
+        active = this;
+        mapDispatcher = XtSetEventDispatcher(xgGraph.xoDisplay, MapNotify, &OnMap);
+        propertyDispatcher = XtSetEventDispatcher(xgGraph.xoDisplay, PropertyNotify, &OnProperty);
+    }
+    ~KeysAtTheMap() {
+        (void)XtSetEventDispatcher(xgGraph.xoDisplay, MapNotify, mapDispatcher);
+        (void)XtSetEventDispatcher(xgGraph.xoDisplay, PropertyNotify, propertyDispatcher);
+        active = nullptr;
+    }
+    KeysAtTheMap(const KeysAtTheMap&) = delete;
+    KeysAtTheMap& operator=(const KeysAtTheMap&) = delete;
+    KeysAtTheMap(KeysAtTheMap&&) = delete;
+    KeysAtTheMap& operator=(KeysAtTheMap&&) = delete;
+
+    // The key presses typed, as the server stamped them; read off the queue at the map.
+    std::vector<XKeyEvent> presses;
+    // Whether the keys taken off the queue were put back once the question's time was known.
+    bool putBack = false;
+
+private:
+    static Widget QuestionShell() {
+        Widget dialog = QuestionHold::innermost != nullptr
+                            ? QuestionHold::innermost->questionDialog()
+                            : nullptr;
+        return dialog != nullptr ? XtParent(dialog) : nullptr;
+    }
+
+    static Bool IsKeyEvent(Display* /*display*/, XEvent* event, XPointer /*arg*/) noexcept {
+        return static_cast<Bool>(event->type == KeyPress || event->type == KeyRelease);
+    }
+
+    static Bool NotePress(Display* /*display*/, XEvent* event, XPointer arg) noexcept {
+        if (event->type == KeyPress) {
+            reinterpret_cast<KeysAtTheMap*>(arg)->presses.push_back(event->xkey);
+        }
+        return False;
+    }
+
+    void typeKeys() {
+        Shell("xdotool type --delay 15 xy");
+        XSync(xgGraph.xoDisplay, False);
+        XEvent event{};
+        (void)XCheckIfEvent(xgGraph.xoDisplay, &event, &NotePress,
+                            reinterpret_cast<XPointer>(this));
+        while (readOnceSeen &&
+               XCheckIfEvent(xgGraph.xoDisplay, &event, &IsKeyEvent, nullptr) != 0) {
+            taken.push_back(event);
+        }
+    }
+
+    static Boolean OnMap(XEvent* event) noexcept {
+        KeysAtTheMap* self = active;
+        Widget shell = QuestionShell();
+        if (self != nullptr && !self->typed && shell != nullptr && XtWindow(shell) != 0 &&
+            event->xmap.window == XtWindow(shell) && event->xmap.event == XtWindow(shell)) {
+            self->typed = true;
+            self->typeKeys();
+        }
+        return self != nullptr ? self->mapDispatcher(event) : False;
+    }
+
+    static Boolean OnProperty(XEvent* event) noexcept {
+        KeysAtTheMap* self = active;
+        if (self == nullptr) {
+            return False;
+        }
+        const Boolean handled = self->propertyDispatcher(event);
+        if (!self->taken.empty() && xQuestionSeenAt() != 0) {
+            for (auto key = self->taken.rbegin(); key != self->taken.rend(); ++key) {
+                XPutBackEvent(xgGraph.xoDisplay, &*key);
+            }
+            self->taken.clear();
+            self->putBack = true;
+        }
+        return handled;
+    }
+
+    static inline KeysAtTheMap* active = nullptr;
+    bool readOnceSeen;
+    bool typed = false;
+    std::vector<XEvent> taken;
+    XtEventDispatchProc mapDispatcher = nullptr;
+    XtEventDispatchProc propertyDispatcher = nullptr;
+};
+
+// Insert > Integral > Indefinite on a new notebook, and xy typed on at once, reaching the
+// server as the naming question maps: in the moment before the question has the focus, and
+// read by the program either at once or only once it knows when the question was seen. Less
+// than a person's quickest reaction after the question came on the screen by the server's
+// clock (here even before), they were typed at the notebook: no bell, and they fill the
+// integral once Accept answers the question.
+TEST_P(TypedAheadX11, CharactersTypedAsTheNamingQuestionMapsFillTheIntegralAfterIt) {
+    for (const bool readOnceSeen : {false, true}) {
+        SCOPED_TRACE(readOnceSeen ? "read once the question's time was known" : "read at once");
+        FileView* view = test::NewNotebookAt(100, 150);
+        ASSERT_NE(view, nullptr);
+        test::FocusNotebook(view);
+        const test::BellCount bell;
+        Time seenAt = 0;
+        test::WhenShown(
+            rid_ConfirmPredefNameDialog,
+            [&seenAt](Widget /*dialog*/) {
+                (void)test::HandleUntil([] { return xQuestionSeenAt() != 0; });
+                seenAt = xQuestionSeenAt();
+                test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_ConfirmPredefNamedlgItem_1)));
+            },
+            50);
+        test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 12000);
+        std::vector<XKeyEvent> presses;
+        bool putBack = false;
+        {
+            KeysAtTheMap keys(readOnceSeen);
+            test::ChooseMenu(view, {"InsertMenu", "IIntegMenu", "IInteg__i1"});
+            const std::string expected = "V\nA Integral(xy*d*?)\n";
+            const bool filled = test::HandleUntil(
+                [view, &expected] { return RowsText(*view->notebook) == expected; });
+            EXPECT_TRUE(filled) << RowsText(*view->notebook);
+            presses = keys.presses;
+            putBack = keys.putBack;
+        }
+        Screenshot("typed-ahead-5-at-the-map" + Suffix() + (readOnceSeen ? "-late" : "") + ".png");
+        EXPECT_TRUE(test::EndSteps()) << "the naming question did not come";
+        EXPECT_EQ(bell.rings, 0) << "a key was refused";
+        EXPECT_EQ(questions.ended.size(), 1U);
+        questions.ended.clear();
+        EXPECT_EQ(putBack, readOnceSeen);
+        // The premise, by the server's clock: both keys were stamped before the question was
+        // seen; without a window manager they went to the notebook.
+        ASSERT_EQ(presses.size(), 2U) << "the keys were not typed as the question mapped";
+        ASSERT_NE(seenAt, 0U);
+        for (const XKeyEvent& press : presses) {
+            const auto since = static_cast<int32_t>(static_cast<uint32_t>(press.time) -
+                                                    static_cast<uint32_t>(seenAt));
+            EXPECT_LE(since, 0) << "a key stamped after the question was seen";
+            if (!GetParam()) {
+                EXPECT_EQ(ShellOfKeyWindow(press.window), test::ShellOf(view))
+                    << "a key did not go to the notebook";
+            }
+        }
+        view->notebook->changed = false;
+        (void)CloseAllWindows();
+        test::pumpEvents(50);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, TypedAheadX11, ::testing::Values(false, true),
