@@ -53,6 +53,7 @@
 #include "math/rederive.h"
 #include "math/rule_rows.h"
 #include "math/simplify.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/symbol_chars.h"
 #include "math/theory.h"
@@ -525,6 +526,7 @@ void RunEngineCommand(void (*command)()) {
         return;
     }
     const CommandRunning running;
+    const OneBigExpandQuestion oneQuestion;
     ShowSelection(false);
     // An engine command was never recorded into the apply: the apply only ends.
     _commandChanged = Guarded(
@@ -539,6 +541,7 @@ void RunEngineCommand(void (*command)()) {
 
 void RunCommand(CommandCode code) {
     const CommandRunning running;
+    const OneBigExpandQuestion oneQuestion;
     _lastCommandError = 0;
     ShowSelection(false);
     if (RunEarlyCommand(code)) {

@@ -13,6 +13,7 @@
 #include "framework/graph_port.h"
 #include "math/document_state.h"
 #include "math/manip_driver.h"
+#include "math/steps.h"
 #include "math/store.h"
 #include "math/types.h"
 #include "notebook/notebook.h"
@@ -197,6 +198,8 @@ void DragDropCB() {
     _dropFeedback.reset();
     _shownFeedback.reset();
     _manipInPlace = _optionKeyDown != 0;
+    // A drop is one command: it asks the big-expansion question at most once.
+    const OneBigExpandQuestion oneQuestion;
     for (const DropHandler handler : DROP_HANDLERS) {
         if (handler(_dragPoint, /*perform=*/true)) {
             RedrawAfterDrop();

@@ -407,7 +407,9 @@ MathObj IntegrateOverFactors(MathObj x, MathObj p, MathObj q) {
     }
     factored.reset(MergeEqualFactors(factored.release(), x));
     OwnedObj real(RealFactors(DupObj(factored.get())));
-    OwnedObj term(IntegrateOverSplit(x, p, real.get()));
+    // Over two factors of the same values no split results either way, and asking to try it
+    // would only lead to that long work.
+    OwnedObj term(RepeatedApart(real.get(), x) ? nullptr : IntegrateOverSplit(x, p, real.get()));
     if ((term == nullptr || HoldsUnsolvedIntegral(term.get())) &&
         !SameObj(real.get(), factored.get()) && !RepeatedApart(factored.get(), x)) {
         if (OwnedObj complex(IntegrateOverSplit(x, p, factored.get())); complex != nullptr) {

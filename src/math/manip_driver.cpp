@@ -274,6 +274,8 @@ void ApplyToSelections(ManipFunction fn, int32_t kind) {
         return;
     }
     _manipInPlace = _optionKeyDown != 0;
+    // Every selection and every expansion within one is the same command: one question.
+    const OneBigExpandQuestion oneQuestion;
     // An apply in progress logs its step now and goes on after this manipulation.
     SuspendApply();
     SelList list{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
@@ -430,6 +431,42 @@ void LogStep(int32_t kind, MathObj row) {
     AppendStep(row, std::move(node));
 }
 
+namespace {
+
+// The commands open now (one, joined by the scopes opened within it) and the answer its
+// first big-expansion question got, if any.
+int32_t openCommands = 0;
+std::optional<uint8_t> commandAnswer;
+
+// The answer the command gave already, as the question about to be asked takes it: a
+// question that offers no numeric expansion takes "numerically" as the go-ahead it is.
+// Recorded for the step as well, unless the step's last answer says the same already: a
+// replay repeats the last answer, and the next selection's step has none of its own yet.
+int32_t CommandAnswer(bool numericAllowed) {
+    uint8_t answer = *commandAnswer;
+    if (answer == BIG_EXPAND_NUMERICALLY && !numericAllowed) {
+        answer = BIG_EXPAND_YES;
+    }
+    if (_stepAnswers.empty() || _stepAnswers.back() != answer) {
+        _stepAnswers.push_back(answer);
+    }
+    return answer;
+}
+
+} // namespace
+
+OneBigExpandQuestion::OneBigExpandQuestion() {
+    if (openCommands++ == 0) {
+        commandAnswer.reset();
+    }
+}
+
+OneBigExpandQuestion::~OneBigExpandQuestion() {
+    if (--openCommands == 0) {
+        commandAnswer.reset();
+    }
+}
+
 int32_t AskBigExpand(MathObj obj, uint8_t* dontAsk, bool numericAllowed) {
     if (_replayingSteps) {
         if (_replayAnswers.empty()) {
@@ -442,12 +479,18 @@ int32_t AskBigExpand(MathObj obj, uint8_t* dontAsk, bool numericAllowed) {
     if (dontAsk != nullptr && *dontAsk != 0) {
         return *dontAsk;
     }
+    if (commandAnswer) {
+        return CommandAnswer(numericAllowed);
+    }
     BigExpandRecord record;
     record.expr = obj;
     record.numericAllowed = numericAllowed;
     const auto answer =
         static_cast<uint8_t>(seam<Questions>().confirmBigExpand(record) & ANSWER_MASK);
     _stepAnswers.push_back(answer);
+    if (openCommands > 0) {
+        commandAnswer = answer;
+    }
     if (record.dontAsk != 0 && dontAsk != nullptr) {
         *dontAsk = answer;
     }

@@ -152,9 +152,24 @@ void LogStep(int32_t kind, MathObj row);
 
 // The answer to the big-expansion question about obj: while steps are replayed the next
 // recorded answer (the last repeating); else the remembered answer when *dontAsk holds one;
-// else the user's, which is recorded for the step and remembered in *dontAsk when the user
-// asks not to be asked again.
+// else, within a command that was answered already, that answer; else the user's, which is
+// recorded for the step and remembered in *dontAsk when the user asks not to be asked again.
 int32_t AskBigExpand(MathObj obj, uint8_t* dontAsk, bool numericAllowed);
+
+// Held for the length of one command: the first answer to the big-expansion question holds
+// for every later one of the command, so that work which meets many large expansions (each
+// integral of a sum, each route tried for one integral) asks once. A "no" keeps the rest of
+// the command's large expansions from running; a go-ahead lets them run. A scope opened
+// within another belongs to the same command.
+class OneBigExpandQuestion {
+public:
+    OneBigExpandQuestion();
+    ~OneBigExpandQuestion();
+    OneBigExpandQuestion(const OneBigExpandQuestion&) = delete;
+    OneBigExpandQuestion& operator=(const OneBigExpandQuestion&) = delete;
+    OneBigExpandQuestion(OneBigExpandQuestion&&) = delete;
+    OneBigExpandQuestion& operator=(OneBigExpandQuestion&&) = delete;
+};
 
 // --- Finding a remembered selection again ----------------------------------------------
 

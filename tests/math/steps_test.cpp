@@ -209,6 +209,36 @@ TEST(BigExpandQuestion, AnswersAreRecordedThenReplayedInOrder) {
     EXPECT_EQ(replayed, (std::vector<int32_t>{2, 0, 1, 1, 1}));
 }
 
+// Within one command the first answer holds: a question that offers no numeric expansion
+// takes "numerically" as the go-ahead, each answer the step used is recorded once, and the
+// next command asks again.
+TEST(BigExpandQuestion, OneCommandAsksOnce) {
+    const test::ObjPtr expr = test::ReadOwned("(a+b)^9");
+    _stepAnswers.clear();
+    test::ScriptedAnswers script;
+    script.expect("RunBigExpandDialog", BIG_EXPAND_NUMERICALLY);
+    script.expect("RunBigExpandDialog", BIG_EXPAND_NO);
+    {
+        const OneBigExpandQuestion command;
+        EXPECT_EQ(AskBigExpand(expr.get(), nullptr, true), BIG_EXPAND_NUMERICALLY);
+        {
+            const OneBigExpandQuestion joined;
+            EXPECT_EQ(AskBigExpand(expr.get(), nullptr, false), BIG_EXPAND_YES);
+        }
+        EXPECT_EQ(AskBigExpand(expr.get(), nullptr, false), BIG_EXPAND_YES);
+        EXPECT_EQ(AskBigExpand(expr.get(), nullptr, true), BIG_EXPAND_NUMERICALLY);
+        EXPECT_EQ(script.calls().size(), 1U);
+    }
+    EXPECT_EQ(_stepAnswers, (std::vector<uint8_t>{2, 1, 2}));
+    {
+        const OneBigExpandQuestion next;
+        EXPECT_EQ(AskBigExpand(expr.get(), nullptr, false), BIG_EXPAND_NO);
+        EXPECT_EQ(AskBigExpand(expr.get(), nullptr, false), BIG_EXPAND_NO);
+    }
+    EXPECT_EQ(script.calls().size(), 2U);
+    _stepAnswers.clear();
+}
+
 TEST(StepChain, CopiesAreDeepAndLongChainsFreeWithoutRecursion) {
     const auto chain = SampleChain();
     auto copy = DupStepChain(chain.get());
