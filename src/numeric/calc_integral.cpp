@@ -77,6 +77,8 @@ struct IntegContext {
     double frequency = 0;
     // The errors of the ranges integrated so far.
     double error = 0;
+    // The sizes of the ranges integrated so far: about the integral of |f|.
+    double size = 0;
     // The error each range is refined to, where the ranges cancel one another; 0: the
     // tolerance of the range's own value.
     double errorGoal = 0;
@@ -350,13 +352,14 @@ private:
     Totals totals_;
 };
 
-// A range's value and the sum of its panels' errors.
+// A range's value, the sum of its panels' errors and of their sizes.
 struct Estimate {
     ComplexValue value;
     double error = 0;
+    double size = 0;
 };
 
-constexpr Estimate UNDEFINED{{NOT_A_NUMBER, NOT_A_NUMBER}, 0};
+constexpr Estimate UNDEFINED{{NOT_A_NUMBER, NOT_A_NUMBER}, 0, 0};
 
 bool IsUndefined(const Estimate& e) {
     return std::isnan(e.value.re) || std::isnan(e.value.im);
@@ -382,7 +385,7 @@ Estimate GlobalAdaptive(IntegContext& ctx, const Panel& p) {
         if (panels.settled(ctx)) {
             panels.resum();
             if (panels.settled(ctx)) {
-                return {panels.totals().value, panels.totals().error};
+                return {panels.totals().value, panels.totals().error, panels.totals().size};
             }
         }
         const Refined worst = panels.takeWorst(ctx);
@@ -443,6 +446,7 @@ Estimate AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b
 // Pushes the range's value and adds its error to the integral's.
 void PushEstimate(IntegContext& ctx, const Estimate& e) {
     ctx.error += e.error;
+    ctx.size += e.size;
     PushComplex(e.value.re, e.value.im);
 }
 
@@ -501,9 +505,11 @@ void IntegrateRanges(IntegContext& ctx, double lo, double hi) {
     const int32_t ranges = PushRanges(ctx, lo, hi);
     ComplexValue v = PopComplex();
     const double goal = ctx.valueTolerance * std::hypot(v.re, v.im) * GOAL_MARGIN / ranges;
-    if (ranges > 1 && !WithinItsError(ctx, v) && std::isfinite(ctx.error) && goal > 0 &&
-        std::isfinite(goal)) {
+    // A goal below what the arithmetic can give of the integral's size is never met.
+    if (ranges > 1 && !WithinItsError(ctx, v) && std::isfinite(ctx.error) &&
+        goal > MIN_RELATIVE_TOLERANCE * ctx.size && std::isfinite(goal)) {
         ctx.error = 0;
+        ctx.size = 0;
         ctx.errorGoal = goal;
         (void)PushRanges(ctx, lo, hi);
         v = PopComplex();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/store.h"
@@ -75,13 +76,18 @@ bool IsEulersNumber(MathObj obj) {
     return SymbolCodeOf(obj) == E_CODE;
 }
 
-// An argument the variable cannot be given (an error, say) tells nothing.
+// An argument the variable cannot be given (an error, say) tells nothing; an interruption
+// goes on.
 std::optional<ComplexValue> ArgumentAt(const ArgumentProbe& probe, MathObj argument, double x) {
     try {
         BindVarReal(probe.variable, x);
         Calc(argument);
         return PopComplex();
-    } catch (const QvError&) {
+    } catch (const QvError& e) {
+        if (e.code == oUserInterruptError) {
+            throw;
+        }
+        xClearFatalErrorFlag();
         return std::nullopt;
     }
 }
