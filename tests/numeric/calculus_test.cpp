@@ -11,8 +11,10 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/scoped_value.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/numeric_values.h"
 #include "math/store.h"
 #include "numeric/bessel.h"
 #include "numeric/calc.h"
@@ -341,8 +343,11 @@ double PowerExpTrig(int32_t n, long double rate, bool cosine, long double k, lon
 // Every decimal Calculate gives is right to 1e-5 of the value, or it gives none: integrands
 // that oscillate thousands of times over their range, whose panels each within the tolerance
 // of the integral's size add up to far more than a value that cancels, and oscillating tails
-// whose value is far below their size. Each value is the closed form, worked out here.
+// whose value is far below their size. Each value is the closed form, worked out here. The
+// budget is a caller's smaller one, as the definite integrals' check sets it: a budget only
+// turns a value into none, and the integrals that cannot settle are given up sooner.
 TEST_F(Calculus, AnIntegralHasAValueOnlyWhereItsErrorAllowsIt) {
+    const ScopedValue<int64_t> budget(_integrandEvaluationBudget, 300'000);
     const double none = std::numeric_limits<double>::quiet_NaN();
     const long double pi = std::numbers::pi_v<long double>;
     const struct {
