@@ -19,6 +19,7 @@
 #include "numeric/calc_arith.h"
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
+#include "numeric/integrand_frequency.h"
 #include "numeric/non_finite.h"
 
 namespace qv {
@@ -44,6 +45,24 @@ constexpr double PARENT_ERROR_SHARE = 1.0 / 64;
 // stand apart: refining it further says nothing.
 constexpr double NARROWEST_PANEL_ULPS = 128;
 constexpr int32_t DEFAULT_DEPTH_LIMIT = 43;
+// An integral has a value only where its panels' errors together are within this part of it,
+// or within the notebook's tolerance where that is larger: thousands of panels, each within
+// the tolerance of the integral's size, add up to far more than a value that cancels.
+constexpr double VALUE_TOLERANCE = 1e-5;
+// A panel's two rules are believed once it spans at most this phase of the integrand's
+// fastest oscillation; wider, its points sample the oscillation at random and may agree by
+// chance.
+constexpr double RESOLVED_PHASE = 3;
+// Until then its error is at least this many times its width times its points' largest
+// value: all that it may hold.
+constexpr double UNRESOLVED_SHARE = 2;
+// The tail beyond X of g(x) cos(kx), g decreasing, is at most 2 g(X) / k for each of the real
+// and imaginary parts; g(X) is taken from the tail panel's points as if g fell as 1/x^2.
+constexpr double TAIL_SHARE = 4;
+// The part of the tolerance of the whole value left to the ranges integrated once more.
+constexpr double GOAL_MARGIN = 0.5;
+// The part of the value's tolerance left to the tail; the rest is the resolved panels'.
+constexpr double TAIL_SHARE_OF_TOLERANCE = 0.5;
 // Where an infinite range changes from the plain to the mapped variable.
 constexpr double INFINITE_SPLIT = 3;
 
@@ -52,6 +71,17 @@ struct IntegContext {
     MathObj integrand = nullptr;
     MathObj variable = nullptr;
     double tolerance = 0;
+    // The part of the whole value its errors together may reach.
+    double valueTolerance = VALUE_TOLERANCE;
+    // The largest angular frequency of the integrand's oscillating factors, 0 for none.
+    double frequency = 0;
+    // The errors of the ranges integrated so far.
+    double error = 0;
+    // The sizes of the ranges integrated so far: about the integral of |f|.
+    double size = 0;
+    // The error each range is refined to, where the ranges cancel one another; 0: the
+    // tolerance of the range's own value.
+    double errorGoal = 0;
     double differential = 1;
     bool transform = false;
     int32_t depthLimit = DEFAULT_DEPTH_LIMIT;
@@ -160,7 +190,57 @@ struct Refined {
     double difference = 0;
     double error = 0;
     int32_t depth = 0;
+    // The mapped panel that reaches x = infinity, its error bounded as an oscillating tail's.
+    bool tail = false;
 };
+
+double Size(ComplexValue z) {
+    return std::fabs(z.re) + std::fabs(z.im);
+}
+
+// The phase of the fastest oscillation across the panel, in the variable of the integrand:
+// infinite for a mapped panel that reaches t = 0, x = infinity.
+double PanelPhase(const IntegContext& ctx, const Panel& p) {
+    if (!ctx.transform) {
+        return ctx.frequency * std::fabs(p.b - p.a);
+    }
+    if (p.a == 0 || p.b == 0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return ctx.frequency * std::fabs(1 / p.a - 1 / p.b);
+}
+
+double LargestValue(const std::array<Panel, 3>& parts) {
+    double largest = 0;
+    for (const Panel& part : parts) {
+        largest = std::max({largest, Size(part.f1), Size(part.fm), Size(part.f3)});
+    }
+    return largest;
+}
+
+// The error a panel too wide for the integrand's oscillation is taken to have whatever its
+// rules say: what it may hold, or for the mapped tail x >= X = 1/t0 what an oscillating tail
+// whose amplitude falls beyond X may hold. Mapped, |f(x)| = |F(t)| t^2, and an amplitude that
+// falls as 1/x^2 gives g(X) = |F(t)| t0^2 from any of the panel's points.
+struct Unresolved {
+    double error = 0;
+    bool tail = false;
+};
+
+Unresolved UnresolvedError(const IntegContext& ctx, const Panel& p,
+                           const std::array<Panel, 3>& parts) {
+    if (ctx.frequency == 0 || PanelPhase(ctx, p) <= RESOLVED_PHASE) {
+        return {};
+    }
+    const double width = std::fabs(p.b - p.a);
+    const double largest = LargestValue(parts);
+    const double held = UNRESOLVED_SHARE * width * largest;
+    if (!ctx.transform || (p.a != 0 && p.b != 0)) {
+        return {held, false};
+    }
+    const double tail = TAIL_SHARE * width * width * largest / ctx.frequency;
+    return tail < held ? Unresolved{tail, true} : Unresolved{held, false};
+}
 
 Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double parentDifference) {
     Refined r{Split(ctx, p), {}, 0, 0, depth};
@@ -168,8 +248,19 @@ Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double par
     const ComplexValue s =
         Add(Add(PanelQuad(r.parts[0]), PanelQuad(r.parts[1])), PanelQuad(r.parts[2]));
     r.value = {(3 * s.re - w.re) / 2, (3 * s.im - w.im) / 2};
-    r.difference = std::fabs(s.re - w.re) + std::fabs(s.im - w.im);
-    r.error = std::max(r.difference, PARENT_ERROR_SHARE * parentDifference);
+    r.difference = Size({s.re - w.re, s.im - w.im});
+    const Unresolved unresolved = UnresolvedError(ctx, p, r.parts);
+    r.tail = unresolved.tail;
+    if (r.tail) {
+        // A tail's rules sample its oscillation at random: it is taken as 0, within its bound.
+        r.value = {};
+        r.error = unresolved.error;
+        return r;
+    }
+    // A panel that follows the oscillation cannot agree by chance: its rules are believed.
+    const bool resolved = ctx.frequency > 0 && PanelPhase(ctx, p) <= RESOLVED_PHASE;
+    const double floor = resolved ? 0 : PARENT_ERROR_SHARE * parentDifference;
+    r.error = std::max({r.difference, floor, unresolved.error});
     return r;
 }
 
@@ -191,57 +282,118 @@ struct Totals {
         size += sign * std::hypot(r.value.re, r.value.im);
         error += sign * r.error;
     }
+    [[nodiscard]] double magnitude() const { return std::hypot(value.re, value.im); }
 };
-
-Totals Sum(const std::vector<Refined>& heap) {
-    Totals sum;
-    for (const Refined& r : heap) {
-        sum.add(r, 1);
-    }
-    return sum;
-}
 
 bool IsFinite(const Totals& t) {
     return std::isfinite(t.value.re) && std::isfinite(t.value.im) && std::isfinite(t.error);
 }
 
+// The panels of a range: a heap with the largest error in front, and the oscillating tail
+// apart. The tail's error is a bound, not the rules' error, so it answers to the whole value's
+// tolerance only: held to each panel's, it would drive the resolved part out without end.
+class Panels {
+public:
+    void add(const Refined& r) {
+        totals_.add(r, 1);
+        if (r.tail) {
+            tail_ = r;
+            return;
+        }
+        heap_.push_back(r);
+        std::push_heap(heap_.begin(), heap_.end(), ByError);
+    }
+    // Takes out the panel of the largest error while it is beyond the tolerance of the
+    // integral's size, else the tail where it holds more than its share of the value's
+    // tolerance, else again the panel of the largest error.
+    Refined takeWorst(const IntegContext& ctx) {
+        const bool eachSettled =
+            heap_.empty() || heap_.front().error <= ctx.tolerance * totals_.size;
+        const double tailShare =
+            TAIL_SHARE_OF_TOLERANCE *
+            (ctx.errorGoal > 0 ? ctx.errorGoal : ctx.valueTolerance * totals_.magnitude());
+        if (tail_ && (heap_.empty() || (eachSettled && tail_->error > tailShare))) {
+            Refined worst = *tail_;
+            tail_.reset();
+            totals_.add(worst, -1);
+            return worst;
+        }
+        std::pop_heap(heap_.begin(), heap_.end(), ByError);
+        Refined worst = heap_.back();
+        heap_.pop_back();
+        totals_.add(worst, -1);
+        return worst;
+    }
+    // Every panel but the tail within the tolerance of the integral's size, and the errors
+    // together within the tolerance of its value.
+    [[nodiscard]] bool settled(const IntegContext& ctx) const {
+        const bool each = heap_.empty() || heap_.front().error <= ctx.tolerance * totals_.size;
+        const double goal =
+            ctx.errorGoal > 0 ? ctx.errorGoal : ctx.valueTolerance * totals_.magnitude();
+        return each && totals_.error <= goal;
+    }
+    // The running sums taken afresh.
+    void resum() {
+        totals_ = {};
+        for (const Refined& r : heap_) {
+            totals_.add(r, 1);
+        }
+        if (tail_) {
+            totals_.add(*tail_, 1);
+        }
+    }
+    [[nodiscard]] const Totals& totals() const { return totals_; }
+
+private:
+    static bool ByError(const Refined& u, const Refined& v) { return u.error < v.error; }
+
+    std::vector<Refined> heap_;
+    std::optional<Refined> tail_;
+    Totals totals_;
+};
+
+// A range's value, the sum of its panels' errors and of their sizes.
+struct Estimate {
+    ComplexValue value;
+    double error = 0;
+    double size = 0;
+};
+
+constexpr Estimate UNDEFINED{{NOT_A_NUMBER, NOT_A_NUMBER}, 0, 0};
+
+bool IsUndefined(const Estimate& e) {
+    return std::isnan(e.value.re) || std::isnan(e.value.im);
+}
+
 // The integral over the panel, refining always the panel whose error is largest until every
-// panel's error is within the tolerance of the integral's size. The tolerance so follows the
-// integrand wherever it turns out to be large (e^-x over [0, 1000] is found at the left end
-// however small it is at the first points), while each panel is judged by itself: a part the
-// rule cannot resolve (cos(2/t) near 0, the tail of an oscillating integrand mapped by
-// t = 1/x) settles once its panels are too small to matter, where the errors' sum could only
-// be met by resolving it. Undefined past the depth limit, the evaluation budget or the
+// panel's error is within the tolerance of the integral's size and the errors together are
+// within the tolerance of its value. The tolerance so follows the integrand wherever it turns
+// out to be large (e^-x over [0, 1000] is found at the left end however small it is at the
+// first points), while each panel is judged by itself: a part the rule cannot resolve
+// (cos(2/t) near 0, the tail of an oscillating integrand mapped by t = 1/x) settles once its
+// panels are too small to matter. A panel wider than the integrand's oscillation allows counts
+// all it may hold as its error. Undefined past the depth limit, the evaluation budget or the
 // narrowest panel, and where a value or an error is not finite: an integrand infinite at a
 // point, or a pole the panels close in on, has no integral to give.
-ComplexValue GlobalAdaptive(IntegContext& ctx, const Panel& p) {
-    const auto byError = [](const Refined& u, const Refined& v) {
-        return u.error < v.error;
-    };
-    std::vector<Refined> heap{RefinePanel(ctx, p, 0, 0)};
-    Totals totals = Sum(heap);
+Estimate GlobalAdaptive(IntegContext& ctx, const Panel& p) {
+    Panels panels;
+    panels.add(RefinePanel(ctx, p, 0, 0));
     while (true) {
-        if (!IsFinite(totals)) {
-            return {NOT_A_NUMBER, NOT_A_NUMBER};
+        if (!IsFinite(panels.totals())) {
+            return UNDEFINED;
         }
-        // The running size is taken afresh before it is believed.
-        if (heap.front().error <= ctx.tolerance * totals.size) {
-            totals = Sum(heap);
-            if (heap.front().error <= ctx.tolerance * totals.size) {
-                return totals.value;
+        if (panels.settled(ctx)) {
+            panels.resum();
+            if (panels.settled(ctx)) {
+                return {panels.totals().value, panels.totals().error, panels.totals().size};
             }
         }
-        std::pop_heap(heap.begin(), heap.end(), byError);
-        const Refined worst = heap.back();
-        heap.pop_back();
-        totals.add(worst, -1);
+        const Refined worst = panels.takeWorst(ctx);
         if (worst.depth >= ctx.depthLimit || TooNarrow(worst)) {
-            return {NOT_A_NUMBER, NOT_A_NUMBER};
+            return UNDEFINED;
         }
         for (const Panel& part : worst.parts) {
-            heap.push_back(RefinePanel(ctx, part, worst.depth + 1, worst.difference));
-            totals.add(heap.back(), 1);
-            std::push_heap(heap.begin(), heap.end(), byError);
+            panels.add(RefinePanel(ctx, part, worst.depth + 1, worst.difference));
         }
     }
 }
@@ -269,7 +421,7 @@ double Inverse(double x) {
     return std::isinf(x) ? 0 : 1 / x;
 }
 
-ComplexValue AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b) {
+Estimate AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b) {
     ctx.transform = transform;
     ctx.evaluations = 0;
     {
@@ -286,23 +438,87 @@ ComplexValue AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, doub
     const Tolerances settings = SettingsTolerances();
     // Relative to the integral's size: never finer than the arithmetic can give.
     ctx.tolerance = std::max(settings.base, MIN_RELATIVE_TOLERANCE);
+    ctx.valueTolerance = std::max(settings.base, VALUE_TOLERANCE);
     ctx.depthLimit = settings.depthLimit;
     return GlobalAdaptive(ctx, p);
 }
 
+// Pushes the range's value and adds its error to the integral's.
+void PushEstimate(IntegContext& ctx, const Estimate& e) {
+    ctx.error += e.error;
+    ctx.size += e.size;
+    PushComplex(e.value.re, e.value.im);
+}
+
 void IntegrateRange(IntegContext& ctx, bool transform, double a, double b) {
-    const ComplexValue v = AdaptiveIntegrate(ctx, transform, a, b);
-    if (!std::isnan(v.re) && !std::isnan(v.im)) {
-        PushComplex(v.re, v.im);
+    const Estimate whole = AdaptiveIntegrate(ctx, transform, a, b);
+    if (!IsUndefined(whole)) {
+        PushEstimate(ctx, whole);
         return;
     }
     const double m =
         transform ? 1 / (SPLIT_LOW / a + SPLIT_HIGH / b) : SPLIT_LOW * a + SPLIT_HIGH * b;
-    const ComplexValue lower = AdaptiveIntegrate(ctx, transform, a, m);
-    PushComplex(lower.re, lower.im);
-    const ComplexValue upper = AdaptiveIntegrate(ctx, transform, m, b);
-    PushComplex(upper.re, upper.im);
+    PushEstimate(ctx, AdaptiveIntegrate(ctx, transform, a, m));
+    PushEstimate(ctx, AdaptiveIntegrate(ctx, transform, m, b));
     AddTop();
+}
+
+// The integral over [lo, hi] with lo < hi, an end of which may be infinite, in ranges;
+// answers their number.
+int32_t PushRanges(IntegContext& ctx, double lo, double hi) {
+    const double inf = std::numeric_limits<double>::infinity();
+    if (std::isfinite(lo) && std::isfinite(hi)) {
+        IntegrateRange(ctx, false, lo, hi);
+        return 1;
+    }
+    if (std::isfinite(lo)) {
+        const double c = lo == 0 ? INFINITE_SPLIT : 2 * std::fabs(lo);
+        IntegrateRange(ctx, false, lo, c);
+        IntegrateRange(ctx, true, c, inf);
+        AddTop();
+        return 2;
+    }
+    if (std::isfinite(hi)) {
+        const double c = hi == 0 ? -INFINITE_SPLIT : -2 * std::fabs(hi);
+        IntegrateRange(ctx, true, -inf, c);
+        IntegrateRange(ctx, false, c, hi);
+        AddTop();
+        return 2;
+    }
+    IntegrateRange(ctx, true, -inf, -INFINITE_SPLIT);
+    IntegrateRange(ctx, false, -INFINITE_SPLIT, INFINITE_SPLIT);
+    AddTop();
+    IntegrateRange(ctx, true, INFINITE_SPLIT, inf);
+    AddTop();
+    return 3;
+}
+
+bool WithinItsError(const IntegContext& ctx, ComplexValue v) {
+    return ctx.error <= ctx.valueTolerance * std::hypot(v.re, v.im);
+}
+
+// The ranges' values are believed together only where their errors together are within the
+// tolerance of their sum. Ranges that cancel one another (the tails of cos(3x) e^(-x^2/4)
+// against its middle) are integrated once more, each to a share of the tolerance of the sum
+// the first time found; where even so the errors stay too large, no digit stands.
+void IntegrateRanges(IntegContext& ctx, double lo, double hi) {
+    const int32_t ranges = PushRanges(ctx, lo, hi);
+    ComplexValue v = PopComplex();
+    const double goal = ctx.valueTolerance * std::hypot(v.re, v.im) * GOAL_MARGIN / ranges;
+    // A goal below what the arithmetic can give of the integral's size is never met.
+    if (ranges > 1 && !WithinItsError(ctx, v) && std::isfinite(ctx.error) &&
+        goal > MIN_RELATIVE_TOLERANCE * ctx.size && std::isfinite(goal)) {
+        ctx.error = 0;
+        ctx.size = 0;
+        ctx.errorGoal = goal;
+        (void)PushRanges(ctx, lo, hi);
+        v = PopComplex();
+    }
+    if (WithinItsError(ctx, v)) {
+        PushComplex(v.re, v.im);
+    } else {
+        PushReal(NOT_A_NUMBER);
+    }
 }
 
 } // namespace
@@ -333,24 +549,9 @@ void CalcIntegral(MathObj integral) {
     } else if (lo == inf || hi == -inf) {
         // Both ends at the same infinity.
         PushInt(0);
-    } else if (std::isfinite(lo) && std::isfinite(hi)) {
-        IntegrateRange(ctx, false, lo, hi);
-    } else if (std::isfinite(lo)) {
-        const double c = lo == 0 ? INFINITE_SPLIT : 2 * std::fabs(lo);
-        IntegrateRange(ctx, false, lo, c);
-        IntegrateRange(ctx, true, c, inf);
-        AddTop();
-    } else if (std::isfinite(hi)) {
-        const double c = hi == 0 ? -INFINITE_SPLIT : -2 * std::fabs(hi);
-        IntegrateRange(ctx, true, -inf, c);
-        IntegrateRange(ctx, false, c, hi);
-        AddTop();
     } else {
-        IntegrateRange(ctx, true, -inf, -INFINITE_SPLIT);
-        IntegrateRange(ctx, false, -INFINITE_SPLIT, INFINITE_SPLIT);
-        AddTop();
-        IntegrateRange(ctx, true, INFINITE_SPLIT, inf);
-        AddTop();
+        ctx.frequency = FastestFrequency(integrand, ctx.variable, lo, hi);
+        IntegrateRanges(ctx, lo, hi);
     }
     if (exchanged) {
         NegateTop();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <limits>
 #include <numbers>
@@ -10,8 +11,10 @@
 
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/scoped_value.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
+#include "math/numeric_values.h"
 #include "math/store.h"
 #include "numeric/bessel.h"
 #include "numeric/calc.h"
@@ -233,8 +236,9 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
     EXPECT_EQ(Value("Integral((x^3-0.6*x)*d*x):(-1):(1)"), 0);
     EXPECT_EQ(_integrandEvaluations, 9);
     _integrandEvaluations = 0;
+    // Its panels follow sin's oscillation from the first split on: their rules are believed.
     (void)Value("Integral(sin(x)*d*x):(0):(\xB9)");
-    EXPECT_EQ(_integrandEvaluations, 135);
+    EXPECT_EQ(_integrandEvaluations, 63);
     _integrandEvaluations = 0;
     (void)Value("Integral(ln(x)*d*x):(0):(1)");
     EXPECT_EQ(_integrandEvaluations, 765);
@@ -305,6 +309,91 @@ TEST_F(Calculus, IntegralsSettleOrHaveNoValue) {
             EXPECT_NEAR(got, c.value, c.tolerance * c.value);
         }
         EXPECT_LE(_integrandEvaluations, c.most);
+    }
+}
+
+// The integral of x^n e^(zx) over [a, b], from its antiderivative
+// e^(zx) sum_j (-1)^j n!/(n-j)! x^(n-j) / z^(j+1), in extended precision.
+using WideComplex = std::complex<long double>;
+WideComplex PowerTimesExp(int32_t n, WideComplex z, long double a, long double b) {
+    const auto antiderivative = [&](long double x) {
+        WideComplex sum = 0;
+        long double falling = 1; // n! / (n - j)!
+        WideComplex zPower = z;  // z^(j + 1)
+        for (int32_t j = 0; j <= n; ++j) {
+            const long double sign = j % 2 == 0 ? 1 : -1;
+            sum += sign * falling * std::pow(x, static_cast<long double>(n - j)) / zPower;
+            falling *= static_cast<long double>(n - j);
+            zPower *= z;
+        }
+        return std::exp(z * x) * sum;
+    };
+    return antiderivative(b) - antiderivative(a);
+}
+
+// x^n e^(rate x) cos(kx) (or sin(kx)) over [a, b].
+double PowerExpTrig(int32_t n, long double rate, bool cosine, long double k, long double a,
+                    long double b) {
+    const WideComplex up = PowerTimesExp(n, {rate, k}, a, b);
+    const WideComplex down = PowerTimesExp(n, {rate, -k}, a, b);
+    const WideComplex sum = cosine ? (up + down) / 2.0L : (up - down) / WideComplex(0, 2);
+    return static_cast<double>(sum.real());
+}
+
+// Every decimal Calculate gives is right to 1e-5 of the value, or it gives none: integrands
+// that oscillate thousands of times over their range, whose panels each within the tolerance
+// of the integral's size add up to far more than a value that cancels, and oscillating tails
+// whose value is far below their size. Each value is the closed form, worked out here. The
+// budget is a caller's smaller one, as the definite integrals' check sets it: a budget only
+// turns a value into none, and the integrals that cannot settle are given up sooner.
+TEST_F(Calculus, AnIntegralHasAValueOnlyWhereItsErrorAllowsIt) {
+    const ScopedValue<int64_t> budget(_integrandEvaluationBudget, 300'000);
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const long double pi = std::numbers::pi_v<long double>;
+    const struct {
+        const char* text;
+        double value;
+        bool given; // the value must come, not only no wrong one
+    } cases[] = {
+        {"Integral(cos(2*x)/(1+x^2)*d*x):(-\xB0):(\xB0)", PI / std::exp(2.0), true},
+        {"Integral(x*sin(50*x)*d*x):(0):(\xB9)", -PI / 50, true},
+        {"Integral(exp(-x)*cos(10*x)*d*x):(0):(\xB0)", 1.0 / 101, true},
+        {"Integral(cos(46351*x)*d*x):(0):(1)", std::sin(46351.0) / 46351, false},
+        {"Integral(x*cos(30011*x)*d*x):(0):(1)", PowerExpTrig(1, 0, true, 30011, 0, 1), false},
+        {"Integral(2^x*cos(10007*x)*d*x):(0):(\xB9)",
+         PowerExpTrig(0, std::log(2.0L), true, 10007, 0, pi), false},
+        {"Integral(cos(46351*x)*x^2*d*x):(0):(1)", PowerExpTrig(2, 0, true, 46351, 0, 1), false},
+        {"Integral(sin(65537*x)*cosh(x)*d*x):(0):(1)",
+         (PowerExpTrig(0, 1, false, 65537, 0, 1) + PowerExpTrig(0, -1, false, 65537, 0, 1)) / 2,
+         false},
+        {"Integral(exp(x)*cos(40009*x)*d*x):(0):(1)", PowerExpTrig(0, 1, true, 40009, 0, 1), false},
+        {"Integral(x^3*sin(46351*x)*d*x):(0):(1)", PowerExpTrig(3, 0, false, 46351, 0, 1), false},
+        {"Integral(x^2*sin(100*x)*d*x):(0):(2)", PowerExpTrig(2, 0, false, 100, 0, 2), false},
+        {"Integral(cosh(x)*cos(3*x)*d*x):(-1):(2)",
+         (PowerExpTrig(0, 1, true, 3, -1, 2) + PowerExpTrig(0, -1, true, 3, -1, 2)) / 2, true},
+        {"Integral(cos(10*x)/(x^2+4)*d*x):(0):(\xB0)", PI / 4 / std::exp(20.0), false},
+        {"Integral(cos(8*x)/(x^2+9)*d*x):(-\xB0):(\xB0)", PI / 3 / std::exp(24.0), false},
+        {"Integral(cos(5*x)/(x^2+9)*d*x):(-\xB0):(\xB0)", PI / 3 / std::exp(15.0), false},
+        {"Integral(cos(5*x)*exp(-x^2/9)*d*x):(-\xB0):(\xB0)",
+         3 * std::sqrt(PI) * std::exp(-225.0 / 4), false},
+        {"Integral(cos(3*x)/(1+x^2)*d*x):(0):(\xB0)", PI / 2 / std::exp(3.0), true},
+        {"Integral(cos(x)/(4+x^2)*d*x):(-\xB0):(\xB0)", PI / 2 / std::exp(2.0), true},
+        {"Integral(cos(2*x)*exp(-x^2)*d*x):(-\xB0):(\xB0)", std::sqrt(PI) / std::exp(1.0), true},
+        {"Integral(x*exp(-x)*sin(3*x)*d*x):(0):(\xB0)", 6.0 / 100, true},
+        {"Integral(exp(-x)*sin(1000*x)*d*x):(0):(\xB0)", 1000 / 1'000'001.0, false},
+        {"Integral(cos(20*x)/(x^2+1)^2*d*x):(-\xB0):(\xB0)", PI * 21 / 2 / std::exp(20.0), false},
+        {"Integral(x*sin(5*x)/(x^2+1)*d*x):(0):(\xB0)", PI / 2 / std::exp(5.0), false},
+        {"Integral(1/(x-1/2)*d*x):(0):(1)", none, false},
+        {"Integral(cos(3*x)*d*x):(0):(\xB0)", none, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double got = Value(c.text);
+        if (std::isnan(got)) {
+            EXPECT_FALSE(c.given) << "no value";
+        } else {
+            EXPECT_NEAR(got, c.value, 1e-5 * std::fabs(c.value));
+        }
     }
 }
 
