@@ -2,6 +2,7 @@
 
 #include <X11/Intrinsic.h>
 
+#include "x11/accelerator_keys.h"
 #include "x11/question_hold.h"
 
 namespace qv {
@@ -19,6 +20,7 @@ Boolean DispatchInput(XEvent* event) noexcept {
     if (xQuestionTakes(*event)) {
         return True;
     }
+    xAimEarlyKeyAtAccelerators(*event);
     ++passed;
     return toolkitDispatchers[event->type](event);
 }

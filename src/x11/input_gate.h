@@ -3,9 +3,10 @@
 // The one place every press and key the program dispatches passes before the toolkit's own
 // dispatcher, whichever loop reads it (the run loop, a question's loop, one nested in a
 // callback such as a menu's or a drag's): installed when the toolkit starts. With no
-// question running it hands every event on untouched; while one runs, the question decides
-// (question_hold.h). The code that reads the queue itself for Escape asks the question too
-// (process_services.cpp).
+// question running it hands every event on, a key the server took before it knew its window's
+// menu accelerators addressed to where they find it (accelerator_keys.h); while one runs, the
+// question decides (question_hold.h). The code that reads the queue itself for Escape asks the
+// question too (process_services.cpp).
 
 #include <X11/Xlib.h>
 

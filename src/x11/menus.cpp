@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
 #include <Xm/CascadeB.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
@@ -221,6 +222,7 @@ void xMakeWindowPulldowns(WindowMenus& menus) {
         xFetchMenuBarPulldowns(menus.menuBar);
     }
     takeMade(menus, made);
+    menus.acceleratorsFrom = NextRequest(XtDisplay(static_cast<Widget>(menus.menuBar)));
     for (const auto& [rid, on] : menus.waitingSensitivity) {
         if (Widget widget = menuWidget(menus, rid)) {
             setSensitive(widget, on);

@@ -51,6 +51,10 @@ public:
     std::list<RunTimeMenuItem> runTimeItems;
     // Whether the pulldowns are made; until then what they are to show, by rid.
     bool pulldownsMade = false;
+    // The connection's number of the first request after the pulldowns were made (0 before):
+    // the server holds the grabs of their items' accelerators only once it has read the
+    // requests before it, and a key it took earlier came to the window as any other key.
+    unsigned long acceleratorsFrom = 0;
     std::map<int32_t, bool> waitingChecks;
     std::map<int32_t, bool> waitingSensitivity;
 };
