@@ -33,6 +33,7 @@
 #include "math/store.h"
 #include "notebook/notebook.h"
 #include "notebook/open_notebook.h"
+#include "notebook/selection.h"
 #include "support/app_display.h"
 #include "support/bare_or_managed.h"
 #include "support/bell_count.h"
@@ -143,14 +144,33 @@ std::string OpenMenusFor(FileView* view, std::initializer_list<const char*> path
     return "mousemove " + test::At(test::WidgetCentre(widget)) + " click 1 " + keys;
 }
 
-// Marks the row by its marker, as the user selects a whole statement.
-void MarkRow(FileView* view, int32_t index) {
-    GetObjBox(GetSubObj(view->notebook->root, index));
-    const oPoint p =
-        test::OnScreen(view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
-                                    (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2});
-    test::ClickScreen(p);
+// Whether the row alone is selected.
+bool RowMarked(MathObj row) {
+    SelList list{};
+    DocGetSelection(list);
+    return DocSelectionCount() == 1 && list[0].obj == row;
+}
+
+// A click can miss a marker: on a loaded machine a window manager may still be placing the
+// window when the click is aimed. Clicks made, as a user does, until the row is marked.
+constexpr int MARK_CLICKS = 3;
+
+// Marks the row by its marker once the window is in sight, as the user selects a whole
+// statement; whether it is marked.
+bool MarkRow(FileView* view, int32_t index) {
+    MathObj row = GetSubObj(view->notebook->root, index);
+    if (!test::HandleUntil([view] { return test::InSight(view); })) {
+        return false;
+    }
+    for (int click = 0; click < MARK_CLICKS && !RowMarked(row); ++click) {
+        GetObjBox(row);
+        const oPoint p = test::OnScreen(
+            view, oPoint{_dispMetrics[M_ABS_LEFT] + 2,
+                         (_dispMetrics[M_ABS_TOP] + _dispMetrics[M_ABS_BOTTOM]) / 2});
+        test::ClickScreen(p);
+    }
     test::FocusNotebook(view);
+    return RowMarked(row);
 }
 
 class TypedAheadX11 : public test::BareOrManaged<test::WindowFixture> {
@@ -180,7 +200,7 @@ TEST_P(TypedAheadX11, AnIntegrandTypedOnAtOnceFillsTheIntegralAfterTheNamingQues
     const size_t at = before.find("A x^2-1\n");
     ASSERT_NE(at, std::string::npos) << before;
     const auto row = static_cast<int32_t>(std::count(before.begin(), before.begin() + at, '\n'));
-    MarkRow(view, FirstSubObjIndex(view->notebook->root) + row);
+    ASSERT_TRUE(MarkRow(view, FirstSubObjIndex(view->notebook->root) + row)) << before;
     test::WhenShown(rid_ConfirmPredefNameDialog, [this](Widget /*dialog*/) {
         Screenshot("typed-ahead-1-naming" + Suffix() + ".png");
         Shell("xdotool key Return");
@@ -216,7 +236,7 @@ TEST_P(TypedAheadX11, AReturnTypedAheadOfTheTableQuestionReachesTheNotebook) {
     ASSERT_TRUE(test::HandleUntil([view] {
         return RowsText(*view->notebook) == "A f*(x)=x^2+1\nA ?\n";
     })) << RowsText(*view->notebook);
-    MarkRow(view, FirstSubObjIndex(view->notebook->root));
+    ASSERT_TRUE(MarkRow(view, FirstSubObjIndex(view->notebook->root)));
     test::MakeTableWhenAsked("5", "6", "typed-ahead-3-table" + Suffix() + ".png");
     test::CloseIfStillShown(rid_NewTableDialog, rid_NewTabledlgItem_2, 12000);
     Typing typing(OpenMenusFor(view, {"ManipulateMenu", "TabularFuncMenu"}, "TabularFuncGenTable",
