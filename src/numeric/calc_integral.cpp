@@ -53,6 +53,20 @@ constexpr double VALUE_TOLERANCE = 1e-5;
 // fastest oscillation; wider, its points sample the oscillation at random and may agree by
 // chance.
 constexpr double RESOLVED_PHASE = 3;
+// The three sub-panels a panel splits into span 1 - 2 GAUSS_OFFSET, 4 GAUSS_OFFSET - 1 and
+// 1 - 2 GAUSS_OFFSET of it. A three-point rule errs by its width to the 7th power times the
+// integrand's 6th derivative, so where that term leads, the sub-panels' sum errs by this part
+// of the whole panel's rule: 2 (1 - 2 GAUSS_OFFSET)^7 + (4 GAUSS_OFFSET - 1)^7.
+constexpr double SUBPANEL_ERROR_RATIO = 0.015127858471547;
+// A resolved panel's rules are taken to err by their leading terms once its difference has
+// fallen to this part of its parent's: the leading term gives SUBPANEL_ERROR_RATIO for the
+// middle sub-panel and far less for the outer ones.
+constexpr double ASYMPTOTIC_SHARE = 1.0 / 50;
+// What is left of the error of the extrapolated value is the next term, which for an
+// integrand that oscillates at k over a panel of width h is about 8e-5 (k h)^2 of the
+// difference (measured against 30-digit integrals over phases from 0.1 to 3); taken ten
+// times over.
+constexpr double EXTRAPOLATED_ERROR_SHARE = 1e-3;
 // Until then its error is at least this many times its width times its points' largest
 // value: all that it may hold.
 constexpr double UNRESOLVED_SHARE = 2;
@@ -259,6 +273,17 @@ Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double par
     }
     // A panel that follows the oscillation cannot agree by chance: its rules are believed.
     const bool resolved = ctx.frequency > 0 && PanelPhase(ctx, p) <= RESOLVED_PHASE;
+    if (resolved && r.difference <= ASYMPTOTIC_SHARE * parentDifference) {
+        // Both rules' errors are their leading terms: the sub-panels' sum errs by
+        // SUBPANEL_ERROR_RATIO of the whole panel's rule, so the difference tells the sum's
+        // error, and extrapolating takes the leading term out of the value.
+        r.value = {(s.re - SUBPANEL_ERROR_RATIO * w.re) / (1 - SUBPANEL_ERROR_RATIO),
+                   (s.im - SUBPANEL_ERROR_RATIO * w.im) / (1 - SUBPANEL_ERROR_RATIO)};
+        const double phase = PanelPhase(ctx, p);
+        r.error = r.difference * std::min(SUBPANEL_ERROR_RATIO / (1 - SUBPANEL_ERROR_RATIO),
+                                          EXTRAPOLATED_ERROR_SHARE * phase * phase);
+        return r;
+    }
     const double floor = resolved ? 0 : PARENT_ERROR_SHARE * parentDifference;
     r.error = std::max({r.difference, floor, unresolved.error});
     return r;
