@@ -424,6 +424,25 @@ TEST_F(Calculus, AFastOscillatingIntegralThatCancelsLessThanItsSizeHasItsValue) 
     }
 }
 
+// An oscillating integrand with a singular point: the panels beside it follow the oscillation
+// and differ far less than their parent, yet their rules' errors come from the singular
+// point's nearness, not from the oscillation, and a value extrapolated there would be wrong
+// in the fourth digit. The references are 30-digit integrals computed apart.
+TEST_F(Calculus, AnOscillatingIntegralBesideASingularPointKeepsItsDigits) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"Integral(cos(x)*abs(x-3/10)^(-1/2)*d*x):(-1):(1)", 3.50725467651142148380192000012},
+        {"Integral(cos(50*x)*abs(x-3/10)^(-1/2)*d*x):(-1):(1)", -0.280630666467993293804692970301},
+        {"Integral(cos(20*x)*abs(x-1/3)^(1/3)*d*x):(0):(1)", 0.0268107044751976712300797714785},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(Value(c.text), c.value, 1e-5 * std::fabs(c.value));
+    }
+}
+
 // An integrand that never settles stops at the evaluation budget: the first attempt and
 // the two halves of its one retry, each within the budget, then the undefined value.
 TEST_F(Calculus, IntegrationStopsAtItsBudget) {
