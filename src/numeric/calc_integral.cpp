@@ -53,6 +53,24 @@ constexpr double VALUE_TOLERANCE = 1e-5;
 // fastest oscillation; wider, its points sample the oscillation at random and may agree by
 // chance.
 constexpr double RESOLVED_PHASE = 3;
+// The three sub-panels a panel splits into span 1 - 2 GAUSS_OFFSET, 4 GAUSS_OFFSET - 1 and
+// 1 - 2 GAUSS_OFFSET of it. A three-point rule errs by its width to the 7th power times the
+// integrand's 6th derivative, so where that term leads, the sub-panels' sum errs by this part
+// of the whole panel's rule: 2 (1 - 2 GAUSS_OFFSET)^7 + (4 GAUSS_OFFSET - 1)^7.
+constexpr double SUBPANEL_ERROR_RATIO = 0.015127858471547;
+// A resolved panel's rules are taken to err by their leading terms once its difference has
+// fallen to this part of its parent's: the leading term gives SUBPANEL_ERROR_RATIO for the
+// middle sub-panel and far less for the outer ones.
+constexpr double ASYMPTOTIC_SHARE = 1.0 / 50;
+// What is left of the error of the extrapolated value is the next term, which for an
+// integrand that oscillates at k over a panel of width h is about 8e-5 (k h)^2 of the
+// difference (measured against 30-digit integrals over phases from 0.1 to 3); taken ten
+// times over.
+constexpr double EXTRAPOLATED_ERROR_SHARE = 1e-3;
+// The difference of a panel's two rules for g(x) cos(kx), g smooth, is about 7.5e-7 (k h)^6
+// times its width h times the amplitude (measured over phases from 0.3 to 3); a difference
+// beyond this bound comes from something else than the oscillation.
+constexpr double OSCILLATION_DIFFERENCE = 2e-6;
 // Until then its error is at least this many times its width times its points' largest
 // value: all that it may hold.
 constexpr double UNRESOLVED_SHARE = 2;
@@ -242,6 +260,19 @@ Unresolved UnresolvedError(const IntegContext& ctx, const Panel& p,
     return tail < held ? Unresolved{tail, true} : Unresolved{held, false};
 }
 
+// Whether a resolved panel's two rules err by their leading terms, the oscillation's: its
+// difference has fallen to ASYMPTOTIC_SHARE of its parent's, and it is no larger than the
+// oscillation alone gives at its phase. A panel beside a singular point, whose difference is
+// far below its parent's but set by the singular point's nearness, is so left to the plain
+// rule.
+bool LeadingTermsLead(const IntegContext& ctx, const Panel& p, const Refined& r,
+                      double parentDifference) {
+    const double phase = PanelPhase(ctx, p);
+    const double oscillation =
+        OSCILLATION_DIFFERENCE * std::pow(phase, 6) * std::fabs(p.b - p.a) * LargestValue(r.parts);
+    return r.difference <= ASYMPTOTIC_SHARE * parentDifference && r.difference <= oscillation;
+}
+
 Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double parentDifference) {
     Refined r{Split(ctx, p), {}, 0, 0, depth};
     const ComplexValue w = PanelQuad(p);
@@ -259,6 +290,17 @@ Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double par
     }
     // A panel that follows the oscillation cannot agree by chance: its rules are believed.
     const bool resolved = ctx.frequency > 0 && PanelPhase(ctx, p) <= RESOLVED_PHASE;
+    if (resolved && LeadingTermsLead(ctx, p, r, parentDifference)) {
+        // Both rules' errors are their leading terms: the sub-panels' sum errs by
+        // SUBPANEL_ERROR_RATIO of the whole panel's rule, so extrapolating takes the leading
+        // term out of the value, and what is left is the next term.
+        r.value = {(s.re - SUBPANEL_ERROR_RATIO * w.re) / (1 - SUBPANEL_ERROR_RATIO),
+                   (s.im - SUBPANEL_ERROR_RATIO * w.im) / (1 - SUBPANEL_ERROR_RATIO)};
+        const double phase = PanelPhase(ctx, p);
+        r.error = r.difference * std::min(SUBPANEL_ERROR_RATIO / (1 - SUBPANEL_ERROR_RATIO),
+                                          EXTRAPOLATED_ERROR_SHARE * phase * phase);
+        return r;
+    }
     const double floor = resolved ? 0 : PARENT_ERROR_SHARE * parentDifference;
     r.error = std::max({r.difference, floor, unresolved.error});
     return r;

@@ -236,9 +236,11 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
     EXPECT_EQ(Value("Integral((x^3-0.6*x)*d*x):(-1):(1)"), 0);
     EXPECT_EQ(_integrandEvaluations, 9);
     _integrandEvaluations = 0;
-    // Its panels follow sin's oscillation from the first split on: their rules are believed.
-    (void)Value("Integral(sin(x)*d*x):(0):(\xB9)");
-    EXPECT_EQ(_integrandEvaluations, 63);
+    // Its panels follow sin's oscillation from the first split on: their rules are believed,
+    // and once their difference falls as the rules' leading errors do, the value extrapolated
+    // from both settles at once.
+    EXPECT_NEAR(Value("Integral(sin(x)*d*x):(0):(\xB9)"), 2, 1e-9);
+    EXPECT_EQ(_integrandEvaluations, 45);
     _integrandEvaluations = 0;
     (void)Value("Integral(ln(x)*d*x):(0):(1)");
     EXPECT_EQ(_integrandEvaluations, 765);
@@ -394,6 +396,50 @@ TEST_F(Calculus, AnIntegralHasAValueOnlyWhereItsErrorAllowsIt) {
         } else {
             EXPECT_NEAR(got, c.value, 1e-5 * std::fabs(c.value));
         }
+    }
+}
+
+// Integrands that oscillate tens of thousands of times over their range and whose value is
+// not lost in their size have it within the evaluation budget: once the panels follow the
+// oscillation, each panel's two rules differ by their leading error terms, and the value
+// extrapolated from both errs by far less than the difference. Each value is the closed
+// form, worked out here.
+TEST_F(Calculus, AFastOscillatingIntegralThatCancelsLessThanItsSizeHasItsValue) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"Integral(x^3*2^x*sin(46351*x)*d*x):(0):(1)",
+         PowerExpTrig(3, std::log(2.0L), false, 46351, 0, 1)},
+        {"Integral(sinh(x)*sin(40009*x)*d*x):(0):(1)",
+         (PowerExpTrig(0, 1, false, 40009, 0, 1) - PowerExpTrig(0, -1, false, 40009, 0, 1)) / 2},
+        {"Integral(x^3*sinh(x)*cos(30011*x)*d*x):(0):(2)",
+         (PowerExpTrig(3, 1, true, 30011, 0, 2) - PowerExpTrig(3, -1, true, 30011, 0, 2)) / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        _integrandEvaluations = 0;
+        EXPECT_NEAR(Value(c.text), c.value, 1e-5 * std::fabs(c.value));
+        EXPECT_LE(_integrandEvaluations, MAX_INTEGRAND_EVALUATIONS);
+    }
+}
+
+// An oscillating integrand with a singular point: the panels beside it follow the oscillation
+// and differ far less than their parent, yet their rules' errors come from the singular
+// point's nearness, not from the oscillation, and a value extrapolated there would be wrong
+// in the fourth digit. The references are 30-digit integrals computed apart.
+TEST_F(Calculus, AnOscillatingIntegralBesideASingularPointKeepsItsDigits) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"Integral(cos(x)*abs(x-3/10)^(-1/2)*d*x):(-1):(1)", 3.50725467651142148380192000012},
+        {"Integral(cos(50*x)*abs(x-3/10)^(-1/2)*d*x):(-1):(1)", -0.280630666467993293804692970301},
+        {"Integral(cos(20*x)*abs(x-1/3)^(1/3)*d*x):(0):(1)", 0.0268107044751976712300797714785},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(Value(c.text), c.value, 1e-5 * std::fabs(c.value));
     }
 }
 
