@@ -1,7 +1,9 @@
 #include "math/conclusions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
@@ -123,6 +125,27 @@ bool DerivedFrom(MathObj row, MathObj other) {
     ObjHandle* list = ContingListOf(row);
     return list != nullptr && FindInList(list, other) >= 0;
 }
+
+// What a Conclusions command changes, recorded for Undo as whole rows before each change. The
+// first change ends the record of the command before: replayed over rows this command changed,
+// it would put back a text that never stood beside them.
+class RowsRecorded {
+public:
+    void save(MathObj row) {
+        if (row == nullptr || ParentOf(row) == nullptr ||
+            std::find(saved.begin(), saved.end(), row) != saved.end()) {
+            return;
+        }
+        if (saved.empty()) {
+            UndoReset();
+        }
+        saved.push_back(row);
+        UndoSave(ParentOf(row), IndexInParent(row));
+    }
+
+private:
+    std::vector<MathObj> saved;
+};
 
 MathObj DivertRow(const SelRec& entry) {
     MathObj row = GetSelProp(entry.obj);
@@ -427,12 +450,14 @@ void ConclusionsDeContingent() {
     if (list[0].obj == nullptr) {
         xThrowError(BadBreakCascadeError);
     }
+    RowsRecorded record;
     for (const SelRec& entry : list) {
         if (entry.obj == nullptr) {
             break;
         }
         MathObj row = GetSelProp(entry.obj);
         if (row != nullptr && ObjType(row) == OBJ_CONCLUSION) {
+            record.save(row);
             RevertToStatement(row);
             InvalObj(row);
         } else {
@@ -444,11 +469,20 @@ void ConclusionsDeContingent() {
 void ConclusionsDeDependent() {
     SelList list{};
     GetSelection(list);
+    RowsRecorded record;
     for (const SelRec& entry : list) {
         if (entry.obj == nullptr || CurrentTheoryRoot() == nullptr) {
             break;
         }
-        CascadeVisit(CurrentTheoryRoot(), GetSelProp(entry.obj), /*breaking=*/true);
+        MathObj row = GetSelProp(entry.obj);
+        // Every row the cascade is about to break is recorded whole as it stands, its
+        // derivation and its sources with it.
+        for (MathObj holder : DependentsIn(CurrentTheoryRoot(), row)) {
+            if (holder != row) {
+                record.save(holder);
+            }
+        }
+        CascadeVisit(CurrentTheoryRoot(), row, /*breaking=*/true);
     }
 }
 
