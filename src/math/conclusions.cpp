@@ -173,6 +173,24 @@ void SwapStatements(MathObj a, MathObj b) {
     NoteContingencies(b);
 }
 
+// The two rows exchange what they state and how it was derived, then each is settled.
+void DivertRows(MathObj first, MathObj second) {
+    for (MathObj row : {first, second}) {
+        if (ObjType(row) != OBJ_CONCLUSION) {
+            txconc(row, nullptr);
+        }
+    }
+    SwapStatements(first, second);
+    UnselectAll();
+    const bool firstRemoved = AfterDivert(first);
+    const bool secondRemoved = AfterDivert(second);
+    if (!secondRemoved) {
+        RevealInViews(second, SEL_WHOLE);
+    } else if (!firstRemoved) {
+        RevealInViews(first, SEL_WHOLE);
+    }
+}
+
 } // namespace
 
 // --- Contingency lists ---------------------------------------------------------------------
@@ -504,20 +522,15 @@ void ConclusionsDivertCascade() {
         ThrowErrorObj(SelfDerivingCascadeError, second);
     }
     UndoReset();
-    for (MathObj row : {first, second}) {
-        if (ObjType(row) != OBJ_CONCLUSION) {
-            txconc(row, nullptr);
-        }
+    // The divert leaves nothing to undo: what its cascades record (conclusions outdated, rows
+    // deleted) would give back part of it over the rest.
+    try {
+        DivertRows(first, second);
+    } catch (...) {
+        UndoReset();
+        throw;
     }
-    SwapStatements(first, second);
-    UnselectAll();
-    const bool firstRemoved = AfterDivert(first);
-    const bool secondRemoved = AfterDivert(second);
-    if (!secondRemoved) {
-        RevealInViews(second, SEL_WHOLE);
-    } else if (!firstRemoved) {
-        RevealInViews(first, SEL_WHOLE);
-    }
+    UndoReset();
 }
 
 bool AfterDivert(MathObj row) {
