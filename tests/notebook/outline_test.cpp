@@ -10,6 +10,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "support/assertion_expectations.h"
