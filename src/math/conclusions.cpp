@@ -8,6 +8,7 @@
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/at_scope_end.h"
 #include "math/apply.h"
 #include "math/current_notebook.h"
 #include "math/declarations.h"
@@ -522,15 +523,10 @@ void ConclusionsDivertCascade() {
         ThrowErrorObj(SelfDerivingCascadeError, second);
     }
     UndoReset();
-    // The divert leaves nothing to undo: what its cascades record (conclusions outdated, rows
-    // deleted) would give back part of it over the rest.
-    try {
-        DivertRows(first, second);
-    } catch (...) {
-        UndoReset();
-        throw;
-    }
-    UndoReset();
+    // The divert leaves nothing to undo, also when it stops halfway: what its cascades record
+    // (conclusions outdated, rows deleted) would give back part of it over the rest.
+    const AtScopeEnd nothingRecorded([] { UndoReset(); });
+    DivertRows(first, second);
 }
 
 bool AfterDivert(MathObj row) {
