@@ -283,6 +283,8 @@ void InsertRootRow(MathObj graph, MathObj var, double x, MathObj second, double 
     AppendRow(NewStatementObj(NewEqualObj(DupObj(second), NewRealObj(y))), group.get());
     MathObj made = group.release();
     InsertRowAfter(made, graph);
+    // The answers are the command's record: Undo takes them away, and nothing before them.
+    UndoReset();
     UndoSavePropIns(made);
     RedrawObj(made);
     RebuildKnowledge(made);

@@ -1,11 +1,14 @@
 #include "math/conclusions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/assert_log.h"
 #include "base/error_codes.h"
 #include "base/error_stack.h"
+#include "framework/at_scope_end.h"
 #include "math/apply.h"
 #include "math/current_notebook.h"
 #include "math/declarations.h"
@@ -124,6 +127,27 @@ bool DerivedFrom(MathObj row, MathObj other) {
     return list != nullptr && FindInList(list, other) >= 0;
 }
 
+// What a Conclusions command changes, recorded for Undo as whole rows before each change. The
+// first change ends the record of the command before: replayed over rows this command changed,
+// it would put back a text that never stood beside them.
+class RowsRecorded {
+public:
+    void save(MathObj row) {
+        if (row == nullptr || ParentOf(row) == nullptr ||
+            std::find(saved.begin(), saved.end(), row) != saved.end()) {
+            return;
+        }
+        if (saved.empty()) {
+            UndoReset();
+        }
+        saved.push_back(row);
+        UndoSave(ParentOf(row), IndexInParent(row));
+    }
+
+private:
+    std::vector<MathObj> saved;
+};
+
 MathObj DivertRow(const SelRec& entry) {
     MathObj row = GetSelProp(entry.obj);
     if (row == nullptr || !IsStatementObj(row)) {
@@ -148,6 +172,24 @@ void SwapStatements(MathObj a, MathObj b) {
     fb.flags = static_cast<uint8_t>((fb.flags & ~SWAPPED) | bitsA);
     NoteContingencies(a);
     NoteContingencies(b);
+}
+
+// The two rows exchange what they state and how it was derived, then each is settled.
+void DivertRows(MathObj first, MathObj second) {
+    for (MathObj row : {first, second}) {
+        if (ObjType(row) != OBJ_CONCLUSION) {
+            txconc(row, nullptr);
+        }
+    }
+    SwapStatements(first, second);
+    UnselectAll();
+    const bool firstRemoved = AfterDivert(first);
+    const bool secondRemoved = AfterDivert(second);
+    if (!secondRemoved) {
+        RevealInViews(second, SEL_WHOLE);
+    } else if (!firstRemoved) {
+        RevealInViews(first, SEL_WHOLE);
+    }
 }
 
 } // namespace
@@ -427,12 +469,14 @@ void ConclusionsDeContingent() {
     if (list[0].obj == nullptr) {
         xThrowError(BadBreakCascadeError);
     }
+    RowsRecorded record;
     for (const SelRec& entry : list) {
         if (entry.obj == nullptr) {
             break;
         }
         MathObj row = GetSelProp(entry.obj);
         if (row != nullptr && ObjType(row) == OBJ_CONCLUSION) {
+            record.save(row);
             RevertToStatement(row);
             InvalObj(row);
         } else {
@@ -444,11 +488,20 @@ void ConclusionsDeContingent() {
 void ConclusionsDeDependent() {
     SelList list{};
     GetSelection(list);
+    RowsRecorded record;
     for (const SelRec& entry : list) {
         if (entry.obj == nullptr || CurrentTheoryRoot() == nullptr) {
             break;
         }
-        CascadeVisit(CurrentTheoryRoot(), GetSelProp(entry.obj), /*breaking=*/true);
+        MathObj row = GetSelProp(entry.obj);
+        // Every row the cascade is about to break is recorded whole as it stands, its
+        // derivation and its sources with it.
+        for (MathObj holder : DependentsIn(CurrentTheoryRoot(), row)) {
+            if (holder != row) {
+                record.save(holder);
+            }
+        }
+        CascadeVisit(CurrentTheoryRoot(), row, /*breaking=*/true);
     }
 }
 
@@ -470,20 +523,10 @@ void ConclusionsDivertCascade() {
         ThrowErrorObj(SelfDerivingCascadeError, second);
     }
     UndoReset();
-    for (MathObj row : {first, second}) {
-        if (ObjType(row) != OBJ_CONCLUSION) {
-            txconc(row, nullptr);
-        }
-    }
-    SwapStatements(first, second);
-    UnselectAll();
-    const bool firstRemoved = AfterDivert(first);
-    const bool secondRemoved = AfterDivert(second);
-    if (!secondRemoved) {
-        RevealInViews(second, SEL_WHOLE);
-    } else if (!firstRemoved) {
-        RevealInViews(first, SEL_WHOLE);
-    }
+    // The divert leaves nothing to undo, also when it stops halfway: what its cascades record
+    // (conclusions outdated, rows deleted) would give back part of it over the rest.
+    const AtScopeEnd nothingRecorded([] { UndoReset(); });
+    DivertRows(first, second);
 }
 
 bool AfterDivert(MathObj row) {

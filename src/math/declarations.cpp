@@ -311,9 +311,15 @@ MathObj DeclToBindName(MathObj name) {
     if (name == nullptr || ObjType(name) != OBJ_NAME) {
         return nullptr;
     }
+    // A declaration's own name stays a name, also in a second declaration of the name: bound
+    // to the first, the row would declare a variable instead of a name, and every later
+    // rebuild of the knowledge would refuse it.
+    MathObj row = RowOf(name);
+    if (row != nullptr && ObjType(row) == OBJ_DECLARATION && Child(row, 0) == name) {
+        return nullptr;
+    }
     MathObj decl = FindDecl(TheoryOf(name), ObjText(name));
-    // A declaration's own name stays a name.
-    return decl == RowOf(name) ? nullptr : decl;
+    return decl == row ? nullptr : decl;
 }
 
 char BindName(MathObj name) {

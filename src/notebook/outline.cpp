@@ -229,6 +229,9 @@ void CollapseAll(uint8_t mode) {
     if (CurrentNotebook() == nullptr) {
         return;
     }
+    // Collapsing changes what the notebook keeps and records none of it: the record of the
+    // command before ends, or its Undo would be replayed over rows collapsed since.
+    UndoReset();
     _collapseMode = mode;
     _collapseRowsOnly = mode;
     ShowSelection(false);
@@ -254,6 +257,7 @@ void CollapseAll(uint8_t mode) {
 
 bool ToggleCollapseSelected() {
     bool toggled = false;
+    UndoReset();
     ShowSelection(false);
     for (int32_t i = 0; CurrentSelList() != nullptr && CurrentSelList()[i].obj != nullptr; ++i) {
         MathObj row = CurrentSelList()[i].obj;
@@ -286,6 +290,7 @@ void IndentSelected(uint8_t mode) {
     if (SelectionCount() == 0) {
         xThrowError(NoSelectionsToExposeError);
     }
+    UndoReset();
     ShowSelection(false);
     _collapseMode = mode;
     _collapseRowsOnly = 0;

@@ -3,7 +3,8 @@
 // of a value table clicked, typed into and left. Every question a command asks is answered
 // from the seed, Cancel included. After each command Undo and Undo again: when the command
 // recorded Undo, the first gives back the notebook's saved text from before the command and
-// the second the text from after it; when it left nothing to undo, Undo changes nothing.
+// the second the text from after it; when it left nothing to undo, Undo changes nothing. A
+// command recorded by the comment editor's snapshot counts as recorded.
 // CI walks one seed; more run outside it:
 //
 //     QV_UNDO_WALK_SEED, QV_UNDO_WALK_SEEDS  the first seed and how many (CI: one,
@@ -21,6 +22,7 @@
 #include "base/seam.h"
 #include "dispatch/dispatch.h"
 #include "display/file_view.h"
+#include "editor/edit_undo.h"
 #include "graph/table_view.h"
 #include "math/knowledge.h"
 #include "math/questions.h"
@@ -245,7 +247,9 @@ protected:
             const std::string what = command(rng);
             done += "  " + what + "\n";
             settle();
-            const bool recorded = _undoCount > 0 && _undoOwner == view->notebook;
+            // A key typed into a comment being edited is recorded by the comment editor's own
+            // snapshot, which Undo replays first.
+            const bool recorded = (_undoCount > 0 && _undoOwner == view->notebook) || eHasUndo();
             const std::string record = RecordText();
             const std::string after = test::SavedRowsText(*view->notebook);
             DoCommand(CMD_UNDO);

@@ -8,6 +8,9 @@
 
 #include "base/error_codes.h"
 #include "base/seam.h"
+#include "math/command_dispatcher.h"
+#include "math/declarations.h"
+#include "math/knowledge.h"
 #include "math/list_ops.h"
 #include "math/manip_fixture.h"
 #include "math/store.h"
@@ -248,6 +251,37 @@ TEST_F(ListCommandTest, AVariableAloneReceivesAPlaceholder) {
     EXPECT_GE(IdleUntilQuiet(), 1);
     EXPECT_EQ(StatementFields(conclusion).error, 0);
     EXPECT_EQ(Text(conclusion), "w=?");
+}
+
+// The name a second declaration of y declares is no variable to receive a list: each command
+// refuses it and leaves it the name it declares, so the knowledge can still be built (bound to
+// the first declaration, the row would declare a variable, which the knowledge refuses).
+TEST_F(ListCommandTest, TheNameOfASecondDeclarationIsRefusedAndStaysAName) {
+    struct Command {
+        const char* name;
+        void (*run)();
+    };
+    const Command commands[] = {
+        {"Union", ManipUnionList},        {"Intersect", ManipIntersectList},
+        {"X Given Y", ManipXGivenYList},  {"Join", ManipJoinList},
+        {"Select In", ManipSelectInList},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        Clear();
+        (void)AddStatement("y=(1,2)");
+        FlushKnowledge();
+        MathObj second = NewDeclObj(NewNameObj("y"), CLASS_VARIABLE);
+        AppendRow(second, root());
+        SelectOnly(Child(second, 0));
+        const size_t refused = AlertsOf(ListNeedsMatrixError);
+        DoEngineCommand(command.run);
+        EXPECT_EQ(AlertsOf(ListNeedsMatrixError), refused + 1);
+        EXPECT_EQ(ObjType(Child(second, 0)), OBJ_NAME);
+        EXPECT_EQ(test::ThrownCode([this] { RebuildKnowledge(root()); }), 0);
+        EXPECT_EQ(RowCount(), 1);
+        DeleteSubObjs(root(), IndexInParent(second), IndexInParent(second) + 1);
+    }
 }
 
 TEST_F(ListCommandTest, SelectReportsAConditionWithoutVariable) {

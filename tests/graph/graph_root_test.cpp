@@ -16,7 +16,9 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/type_chars.h"
+#include "math/types.h"
 #include "notebook/graph_objects.h"
+#include "notebook/undo.h"
 #include "numeric/calc.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
@@ -105,6 +107,24 @@ TEST_F(GraphRootTest, ACurveZeroIsFoundToFullPrecision) {
     // Two range ends to choose the curve, then the first bracket: its two ends and the
     // probes of the false-position steps.
     EXPECT_EQ(GraphRootEvaluations() - before, 16U);
+}
+
+// The answers are the command's own record: Undo takes them away and leaves the row the
+// command before inserted.
+TEST_F(GraphRootTest, UndoTakesTheAnswersAwayAndNothingBefore) {
+    MathObj graph = AddGraph("0...2", "-2...2");
+    AddCurve(graph, "(x,x-1)", "x=0...2");
+    UndoReset();
+    MathObj before = NewBlankRowObj();
+    AppendRow(before, root());
+    UndoSavePropIns(before);
+    const int32_t rows = SubObjCount(root());
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(SubObjCount(root()), rows + 1);
+    DoUndo();
+    EXPECT_EQ(SubObjCount(root()), rows);
+    EXPECT_EQ(GetSubObj(root(), rows - 1), before);
+    EXPECT_EQ(GetSubObj(root(), IndexInParent(graph) + 1), before);
 }
 
 TEST_F(GraphRootTest, AProbeOnTheRootAnswersAtOnce) {

@@ -15,14 +15,18 @@
 #include "commands/table_dialogs.h"
 #include "dispatch/dispatch.h"
 #include "graph/table_edit.h"
+#include "math/command_dispatcher.h"
+#include "math/conclusions.h"
 #include "math/knowledge.h"
 #include "math/questions.h"
+#include "math/rederive.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/type_chars.h"
 #include "notebook/selection.h"
 #include "numeric/value_table.h"
 #include "support/key_session.h"
+#include "support/notebook_files.h"
 #include "support/notebook_fixture.h"
 #include "x11/runner_seam.h"
 
@@ -135,6 +139,73 @@ TEST_F(TableFunction, AManipulationInsideATableIsRefused) {
                   std::string::npos);
         EXPECT_EQ(Rows(), rows);
         EXPECT_EQ(TableValues(table)[2], 5);
+    }
+}
+
+// The notebook as saved, derivation records included, after the idle time between commands
+// has derived again what is out of date.
+std::string Settled(Notebook& notebook) {
+    for (int32_t step = 0; step < 20 && ReComputeStep(notebook); ++step) {
+    }
+    return test::SavedRowsText(notebook);
+}
+
+// g(1.5) calculated from the table of g gives the conclusion g(1.5)=3.25, drawn from the row and
+// the table with its derivation. Each Conclusions command that takes the derivation away is
+// undone to exactly the text before it, derivation included, and redone to the text after it:
+// the Undo of the Calculate before it is gone, never replayed over the statement it left.
+TEST_F(TableFunction, UndoAndRedoOfACommandThatTurnsAConclusionIntoAStatementGiveBackItsTexts) {
+    struct Case {
+        const char* what;
+        void (*command)();
+        // Selected when the command runs: the table's row, or the conclusion's.
+        bool onTable;
+        // The names of each case's own function and of the table's.
+        const char* defined;
+        const char* function;
+    };
+    const Case cases[] = {
+        {"De-Contingent on the conclusion", ConclusionsDeContingent, false, "f", "g"},
+        {"De-Dependent on the table", ConclusionsDeDependent, true, "k", "h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnselectAll();
+        test::TypeKeys(std::string(c.defined) + "(x)=x^2+1");
+        UnselectAll();
+        SelectObj(LastOfType(OBJ_STATEMENT), SEL_WHOLE);
+        DoCommand(CMD_GENERATE_TABLE);
+        MathObj table = LastOfType(OBJ_VALUE_TABLE);
+        ASSERT_NE(table, nullptr);
+        const std::string function = c.function;
+        test::TypeKeys(function + "(x)");
+        DoCommand(CMD_NEW_STATEMENT);
+        test::TypeKeys(function + "(1.5)");
+        DoCommand(CMD_CALCULATE);
+        const MathObj calculated = LastOfType(OBJ_CONCLUSION);
+        ASSERT_NE(calculated, nullptr);
+        ASSERT_EQ(test::DumpSettled(StatementExpr(calculated)),
+                  "(= (; (name " + function + ") (# 1.5)) (# 3.25))");
+        ASSERT_NE(FirstStep(calculated), nullptr);
+        const int32_t at = IndexInParent(calculated);
+        const std::string before = Settled(*notebook);
+
+        UnselectAll();
+        SelectObj(c.onTable ? table : calculated, SEL_WHOLE);
+        DoEngineCommand(c.command);
+        const std::string after = Settled(*notebook);
+        ASSERT_EQ(ObjType(Row(at)), OBJ_STATEMENT) << after;
+        EXPECT_EQ(FirstStep(Row(at)), nullptr);
+
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(Settled(*notebook), before) << "Undo";
+        ASSERT_EQ(ObjType(Row(at)), OBJ_CONCLUSION);
+        EXPECT_NE(FirstStep(Row(at)), nullptr);
+        EXPECT_FALSE(IsOutOfDate(Row(at)));
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(Settled(*notebook), after) << "Redo";
+        DoCommand(CMD_UNDO);
+        EXPECT_EQ(Settled(*notebook), before) << "Undo once more";
     }
 }
 

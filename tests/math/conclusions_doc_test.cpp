@@ -7,11 +7,14 @@
 
 #include "base/error_codes.h"
 #include "framework/memory_stream.h"
+#include "math/command_dispatcher.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/list_item.h"
 #include "math/manip_fixture.h"
+#include "notebook/undo.h"
 #include "support/math_dump.h"
+#include "support/notebook_files.h"
 
 namespace qv {
 namespace {
@@ -194,6 +197,27 @@ TEST_F(Conclusions, DivertSwapsTwoIndependentStatements) {
         EXPECT_EQ(FirstStep(row), nullptr);
         EXPECT_EQ(ContingListOf(row), nullptr);
     }
+}
+
+// Divert resets the undo record and records nothing after: Undo can neither take back the
+// command before it (Undo of c's derivation) nor part of the divert (c outdated by it).
+TEST_F(Conclusions, DivertLeavesNothingForUndo) {
+    MathObj a = AddStatement("y=2+3");
+    MathObj c = Derive(a, {1});
+    Blk(c).indent = Blk(a).indent;
+    MathObj b = AddStatement("z=1");
+    ASSERT_GT(_undoCount, 0);
+    UnselectAll();
+    SelectObj(a, SEL_WHOLE);
+    SelectObj(b, SEL_WHOLE);
+    DoEngineCommand(ConclusionsDivertCascade);
+    ASSERT_EQ(Text(a), "z=1");
+    ASSERT_TRUE(IsOutOfDate(c));
+    EXPECT_EQ(_undoCount, 0);
+    const std::string after = test::SavedRowsText(*notebook);
+    DoUndo();
+    EXPECT_EQ(test::SavedRowsText(*notebook), after);
+    EXPECT_TRUE(IsOutOfDate(c));
 }
 
 TEST_F(Conclusions, DivertDeletesTheRowThatReceivesAFailedDerivation) {

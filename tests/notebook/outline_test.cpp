@@ -10,6 +10,7 @@
 #include "math/store.h"
 #include "math/theory.h"
 #include "math/types.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "support/assertion_expectations.h"
@@ -280,6 +281,45 @@ TEST_F(Outline, CollapseAllThenExposeAllRestoresEveryGroup) {
         EXPECT_FALSE(Collapsed(row));
     }
     EXPECT_FALSE(Collapsed(sum));
+}
+
+// Collapsing and exposing change the rows' collapsed flags, which the notebook keeps, and record
+// none of it: each ends the record of the command before (a row inserted), whose Undo would
+// otherwise take that row away from under rows collapsed since.
+TEST_F(Outline, CollapsingOrExposingEndsTheRecordOfTheCommandBefore) {
+    struct Case {
+        const char* name;
+        void (*command)();
+        // Whether the rows start collapsed, for the commands that expose them.
+        bool collapsedBefore;
+    };
+    const Case cases[] = {
+        {"Collapse All", [] { CollapseAll(1); }, false},
+        {"Expose All", [] { CollapseAll(0); }, true},
+        {"Collapse", [] { IndentSelected(1); }, false},
+        {"Expose", [] { IndentSelected(0); }, true},
+        {"the double click's toggle", [] { (void)ToggleCollapseSelected(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteSubObjs(root(), ROOT_FIRST_ROW, SubObjCount(root()));
+        const std::vector<MathObj> rows = AddRows({0, 1});
+        if (c.collapsedBefore) {
+            Blk(rows[0]).flags |= OBJ_COLLAPSED;
+        }
+        UndoReset();
+        MathObj inserted = NewBlankRowObj();
+        AppendRow(inserted, root());
+        UndoSavePropIns(inserted);
+        UnselectAll();
+        SelectObj(rows[0], SEL_WHOLE);
+        c.command();
+        ASSERT_NE(Collapsed(rows[0]), c.collapsedBefore);
+        DoUndo();
+        EXPECT_EQ(SubObjCount(root()), ROOT_FIRST_ROW + 3);
+        EXPECT_EQ(Row(2), inserted);
+        EXPECT_NE(Collapsed(rows[0]), c.collapsedBefore);
+    }
 }
 
 TEST_F(Outline, ALockedRowStaysAsItIs) {
