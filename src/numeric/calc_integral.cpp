@@ -13,13 +13,20 @@
 #include "framework/scoped_value.h"
 #include "math/engine_settings.h"
 #include "math/error_obj.h"
+#include "math/declarations.h"
 #include "math/integration.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/symbols.h"
+#include "math/types.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
 #include "numeric/integrand_frequency.h"
+#include "numeric/integral_judge.h"
+#include "numeric/library_quadrature.h"
+#include "numeric/oscillating_factor.h"
 #include "numeric/non_finite.h"
 
 namespace qv {
@@ -83,6 +90,16 @@ constexpr double GOAL_MARGIN = 0.5;
 constexpr double TAIL_SHARE_OF_TOLERANCE = 0.5;
 // Where an infinite range changes from the plain to the mapped variable.
 constexpr double INFINITE_SPLIT = 3;
+// Errors together within this part of the integral's size leave a value known to the
+// arithmetic's reach: a value of 0 (the integral of sin over a period) settles there, where
+// the value's own tolerance could never be met.
+constexpr double ZERO_GOAL_SHARE = 3e-13;
+// The evaluations the panels of one integral may take, all ranges and retries together, until
+// the integral sets its own.
+constexpr int64_t PANEL_BUDGET = 1'000'000;
+// A panel settles in about this many evaluations once it follows the oscillation: an
+// integrand that would need more panels than the budget allows is not tried.
+constexpr double EVALUATIONS_PER_RESOLVED_PANEL = 3;
 
 // The integral being computed.
 struct IntegContext {
@@ -104,6 +121,21 @@ struct IntegContext {
     bool transform = false;
     int32_t depthLimit = DEFAULT_DEPTH_LIMIT;
     int64_t evaluations = 0;
+    // The panels' evaluations over the whole integral, and how many they may take.
+    int64_t total = 0;
+    int64_t budget = PANEL_BUDGET;
+    // The largest value seen in the range being integrated.
+    double largest = 0;
+    // The panels stopped for want of evaluations or of progress, not for what the integrand
+    // showed (a pole, a value not finite): an independent method may yet settle it.
+    bool gaveUp = false;
+    // The deepest panel refined in a plain range, and its middle: where the integrand is
+    // hardest to follow (a singular point, a kink).
+    int32_t deepest = 0;
+    double hardest = NOT_A_NUMBER;
+    // No kink (abs, floor, min, ...) in the integrand: a panel's rules err by their leading
+    // terms only where the integrand is smooth.
+    bool smooth = true;
 };
 
 // 1 for the outermost integral, one more for each integrand being evaluated around it.
@@ -122,7 +154,8 @@ ComplexValue Add(ComplexValue a, ComplexValue b) {
 }
 
 ComplexValue IntegrandAt(IntegContext& ctx, double x) {
-    if (++ctx.evaluations > _integrandEvaluationBudget) {
+    if (++ctx.evaluations > _integrandEvaluationBudget || ++ctx.total > ctx.budget) {
+        ctx.gaveUp = true;
         return {NOT_A_NUMBER, NOT_A_NUMBER};
     }
     ++_integrandEvaluations;
@@ -162,6 +195,10 @@ ComplexValue IntegrandAt(IntegContext& ctx, double x) {
     if (ctx.transform) {
         value.re /= -(x * x);
         value.im /= -(x * x);
+    }
+    const double size = std::fabs(value.re) + std::fabs(value.im);
+    if (std::isfinite(size)) {
+        ctx.largest = std::max(ctx.largest, size);
     }
     return value;
 }
@@ -290,7 +327,7 @@ Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double par
     }
     // A panel that follows the oscillation cannot agree by chance: its rules are believed.
     const bool resolved = ctx.frequency > 0 && PanelPhase(ctx, p) <= RESOLVED_PHASE;
-    if (resolved && LeadingTermsLead(ctx, p, r, parentDifference)) {
+    if (resolved && ctx.smooth && LeadingTermsLead(ctx, p, r, parentDifference)) {
         // Both rules' errors are their leading terms: the sub-panels' sum errs by
         // SUBPANEL_ERROR_RATIO of the whole panel's rule, so extrapolating takes the leading
         // term out of the value, and what is left is the next term.
@@ -372,7 +409,7 @@ public:
         const bool each = heap_.empty() || heap_.front().error <= ctx.tolerance * totals_.size;
         const double goal =
             ctx.errorGoal > 0 ? ctx.errorGoal : ctx.valueTolerance * totals_.magnitude();
-        return each && totals_.error <= goal;
+        return each && (totals_.error <= goal || totals_.error <= ZERO_GOAL_SHARE * totals_.size);
     }
     // The running sums taken afresh.
     void resum() {
@@ -434,6 +471,10 @@ Estimate GlobalAdaptive(IntegContext& ctx, const Panel& p) {
         if (worst.depth >= ctx.depthLimit || TooNarrow(worst)) {
             return UNDEFINED;
         }
+        if (!ctx.transform && worst.depth + 1 > ctx.deepest) {
+            ctx.deepest = worst.depth + 1;
+            ctx.hardest = Mid(worst.parts[0].a, worst.parts[2].b);
+        }
         for (const Panel& part : worst.parts) {
             panels.add(RefinePanel(ctx, part, worst.depth + 1, worst.difference));
         }
@@ -463,14 +504,19 @@ double Inverse(double x) {
     return std::isinf(x) ? 0 : 1 / x;
 }
 
-Estimate AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b) {
-    ctx.transform = transform;
-    ctx.evaluations = 0;
+// The differential's value, by which every integrand value is divided.
+double DifferentialValue(const IntegContext& ctx) {
     {
         const ScopedValue<bool> fromBounds(_estimateFromBounds, true);
         CalcVarValue(ctx.variable);
     }
-    ctx.differential = PopReal();
+    return PopReal();
+}
+
+Estimate AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b) {
+    ctx.transform = transform;
+    ctx.evaluations = 0;
+    ctx.differential = DifferentialValue(ctx);
     if (transform) {
         a = Inverse(a);
         b = Inverse(b);
@@ -492,16 +538,28 @@ void PushEstimate(IntegContext& ctx, const Estimate& e) {
     PushComplex(e.value.re, e.value.im);
 }
 
+bool IsExactZero(const Estimate& e) {
+    return e.value.re == 0 && e.value.im == 0 && e.error == 0;
+}
+
 void IntegrateRange(IntegContext& ctx, bool transform, double a, double b) {
+    ctx.largest = 0;
     const Estimate whole = AdaptiveIntegrate(ctx, transform, a, b);
-    if (!IsUndefined(whole)) {
+    if (!IsUndefined(whole) || ctx.gaveUp) {
+        // Halves of a range that ran out of evaluations or of progress would do no better.
         PushEstimate(ctx, whole);
         return;
     }
+    // Halves whose points all miss what the first pass saw (e^(-x^2) over a huge range)
+    // would each report 0 with no error: that is no value.
+    const bool sawValues = ctx.largest > 0;
     const double m =
         transform ? 1 / (SPLIT_LOW / a + SPLIT_HIGH / b) : SPLIT_LOW * a + SPLIT_HIGH * b;
-    PushEstimate(ctx, AdaptiveIntegrate(ctx, transform, a, m));
-    PushEstimate(ctx, AdaptiveIntegrate(ctx, transform, m, b));
+    const Estimate low = AdaptiveIntegrate(ctx, transform, a, m);
+    const Estimate high = AdaptiveIntegrate(ctx, transform, m, b);
+    const bool blind = sawValues && IsExactZero(low) && IsExactZero(high);
+    PushEstimate(ctx, blind ? UNDEFINED : low);
+    PushEstimate(ctx, blind ? UNDEFINED : high);
     AddTop();
 }
 
@@ -535,20 +593,23 @@ int32_t PushRanges(IntegContext& ctx, double lo, double hi) {
     return 3;
 }
 
-bool WithinItsError(const IntegContext& ctx, ComplexValue v) {
-    return ctx.error <= ctx.valueTolerance * std::hypot(v.re, v.im);
+bool WithinItsError(const IntegContext& ctx, ComplexValue v, int32_t ranges) {
+    return ctx.error <= ctx.valueTolerance * std::hypot(v.re, v.im) ||
+           ctx.error <= ZERO_GOAL_SHARE * ranges * ctx.size;
 }
 
-// The ranges' values are believed together only where their errors together are within the
-// tolerance of their sum. Ranges that cancel one another (the tails of cos(3x) e^(-x^2/4)
-// against its middle) are integrated once more, each to a share of the tolerance of the sum
-// the first time found; where even so the errors stay too large, no digit stands.
-void IntegrateRanges(IntegContext& ctx, double lo, double hi) {
+// The panels' estimate. The ranges' values are believed together only where their errors
+// together are within the tolerance of their sum (or within the arithmetic's reach of 0).
+// Ranges that cancel one another (the tails of cos(3x) e^(-x^2/4) against its middle) are
+// integrated once more, each to a share of the tolerance of the sum the first time found.
+IntegralEstimate PanelsEstimate(IntegContext& ctx, double lo, double hi) {
     const int32_t ranges = PushRanges(ctx, lo, hi);
     ComplexValue v = PopComplex();
-    const double goal = ctx.valueTolerance * std::hypot(v.re, v.im) * GOAL_MARGIN / ranges;
+    const double goal =
+        std::max(ctx.valueTolerance * std::hypot(v.re, v.im) * GOAL_MARGIN / ranges,
+                 ZERO_GOAL_SHARE * ctx.size);
     // A goal below what the arithmetic can give of the integral's size is never met.
-    if (ranges > 1 && !WithinItsError(ctx, v) && std::isfinite(ctx.error) &&
+    if (ranges > 1 && !WithinItsError(ctx, v, ranges) && std::isfinite(ctx.error) &&
         goal > MIN_RELATIVE_TOLERANCE * ctx.size && std::isfinite(goal)) {
         ctx.error = 0;
         ctx.size = 0;
@@ -556,11 +617,243 @@ void IntegrateRanges(IntegContext& ctx, double lo, double hi) {
         (void)PushRanges(ctx, lo, hi);
         v = PopComplex();
     }
-    if (WithinItsError(ctx, v)) {
-        PushComplex(v.re, v.im);
+    const bool finite = std::isfinite(v.re) && std::isfinite(v.im) && std::isfinite(ctx.error);
+    // Exactly 0 with no error: no point saw the integrand (or all fell on its zeros), which
+    // says nothing; the library's rules decide alone.
+    const bool blind = v.re == 0 && v.im == 0 && ctx.error == 0;
+    return {v, ctx.error, ctx.size, finite && !blind && WithinItsError(ctx, v, ranges)};
+}
+
+// --- The independent check --------------------------------------------------------------
+
+// The library's rules stop (no estimate) where they ask for more than this, or for more than
+// a caller's smaller budget: the first rule, asked before the panels, and each one after.
+constexpr int64_t FIRST_CHECK_BUDGET = 150'000;
+constexpr int64_t LIBRARY_BUDGET = 150'000;
+// What one integral may cost in all, and what it may cost where it ends with no value.
+constexpr int64_t WHOLE_BUDGET = 1'000'000;
+constexpr int64_t NO_VALUE_BUDGET = 300'000;
+// The panels' first pass: what a "?" may cost with both of the library's rules after it.
+constexpr int64_t QUICK_BUDGET = 150'000;
+// The relative tolerance the library's rules are asked for: well within the value's.
+constexpr double LIBRARY_TOLERANCE = 1e-9;
+// A phase the arithmetic gives to this many radians at the range's farthest point is beyond
+// what doubles resolve: no rule can follow the oscillation.
+constexpr double LARGEST_PHASE_ERROR = 1e-3;
+
+struct LibraryBudget {
+    int64_t spent = 0;
+    int64_t most = 0;
+};
+
+// The real or imaginary part of the integrand for the library's rules: each value counted
+// with the panels' and polled for an interruption (IntegrandAt), within the library's budget.
+RealFunction LibraryPart(IntegContext& ctx, LibraryBudget& budget, bool imaginary,
+                         bool& sawImaginary) {
+    return [&ctx, &budget, imaginary, &sawImaginary](double x) {
+        if (++budget.spent > budget.most) {
+            throw LibraryBudgetSpent{};
+        }
+        ctx.evaluations = 0;
+        const ComplexValue v = IntegrandAt(ctx, x);
+        sawImaginary = sawImaginary || v.im != 0;
+        return imaginary ? v.im : v.re;
+    };
+}
+
+// One estimate by the library's rules of one kind, the imaginary part too where the
+// integrand has one.
+IntegralEstimate LibraryCheck(const IntegContext& panels, double lo, double hi, RuleKind kind,
+                              LibraryBudget& budget, const OscillatingSplit* split) {
+    IntegContext ctx = panels;
+    ctx.transform = false;
+    ctx.budget = std::numeric_limits<int64_t>::max();
+    ctx.differential = DifferentialValue(ctx);
+    IntegContext rest = ctx;
+    if (split != nullptr) {
+        rest.integrand = split->rest.get();
+    }
+    bool sawImaginary = false;
+    const auto part = [&](bool imaginary) {
+        std::optional<OscillatingFactor> factor;
+        if (split != nullptr) {
+            factor = OscillatingFactor{LibraryPart(rest, budget, imaginary, sawImaginary),
+                                       split->sine, split->k, split->phase, split->sign};
+        }
+        return LibraryIntegral(LibraryPart(ctx, budget, imaginary, sawImaginary), factor,
+                               {lo, hi, panels.hardest, panels.frequency,
+                                static_cast<double>(budget.most - budget.spent)},
+                               LIBRARY_TOLERANCE, kind);
+    };
+    const LibraryEstimate re = part(false);
+    LibraryEstimate im{0, 0, 0, true};
+    if (sawImaginary && re.ok) {
+        im = part(true);
+    }
+    return {{re.value, im.value}, re.error + im.error, re.l1 + im.l1, re.ok && im.ok};
+}
+
+// How far from 0 the integral's finite panels reach.
+double FiniteExtent(double lo, double hi) {
+    double extent = INFINITE_SPLIT;
+    for (const double end : {lo, hi}) {
+        if (std::isfinite(end)) {
+            extent = std::max(extent, 2 * std::fabs(end));
+        }
+    }
+    return extent;
+}
+
+// An oscillation whose phase the arithmetic cannot give over the range.
+bool BeyondTheArithmetic(const IntegContext& ctx, double lo, double hi) {
+    return !std::isfinite(ctx.frequency) ||
+           ctx.frequency * FiniteExtent(lo, hi) * std::numeric_limits<double>::epsilon() >
+               LARGEST_PHASE_ERROR;
+}
+
+// Whether the panels can follow the oscillation over the finite part within their budget.
+bool PanelsCanFollow(const IntegContext& ctx, double lo, double hi) {
+    const double span = std::isfinite(lo) && std::isfinite(hi) ? hi - lo : FiniteExtent(lo, hi);
+    return ctx.frequency * span / RESOLVED_PHASE * EVALUATIONS_PER_RESOLVED_PANEL <=
+           static_cast<double>(ctx.budget);
+}
+
+// The library's rules for one integral: the oscillating factor of an infinite range, the
+// kinds in the order they are asked, and the evaluations left to them.
+struct Checker {
+    std::optional<OscillatingSplit> split;
+    RuleKind firstKind = RuleKind::DOUBLE_EXPONENTIAL;
+    RuleKind secondKind = RuleKind::GAUSS_KRONROD;
+    LibraryBudget budget;
+
+    IntegralEstimate check(const IntegContext& ctx, double lo, double hi, RuleKind kind) {
+        return LibraryCheck(ctx, lo, hi, kind, budget, split ? &*split : nullptr);
+    }
+};
+
+Checker MakeChecker(const IntegContext& ctx, double lo, double hi) {
+    Checker c;
+    const bool infinite = !std::isfinite(lo) || !std::isfinite(hi);
+    if (infinite) {
+        c.split = SplitOscillatingFactor(ctx.integrand, ctx.variable, ctx.frequency);
+    }
+    // Gauss-Kronrod for a finite range that oscillates, the double-exponential rules for
+    // singular ends, half-lines and the line.
+    if (!infinite && ctx.frequency > 0) {
+        std::swap(c.firstKind, c.secondKind);
+    }
+    c.budget = {0, std::min(FIRST_CHECK_BUDGET, _integrandEvaluationBudget)};
+    return c;
+}
+
+// Whether an estimate of the library is confident: settled with its error within the
+// tolerance of its value.
+bool Confident(const IntegralEstimate& e, double tolerance) {
+    return e.settled && e.error <= tolerance * std::hypot(e.value.re, e.value.im);
+}
+
+// The panels' estimate confirmed by the library's rules: the first kind's, else the second's,
+// else the first again with the range split where the panels found the integrand hardest.
+Verdict Confirm(IntegContext& ctx, Checker& checker, const IntegralEstimate& panels,
+                const IntegralEstimate& first, double lo, double hi) {
+    Verdict verdict = JudgeTwo(panels, first, ctx.valueTolerance);
+    if (verdict != Verdict::UNDECIDED) {
+        return verdict;
+    }
+    checker.budget.most = checker.budget.spent + std::min(LIBRARY_BUDGET, _integrandEvaluationBudget);
+    verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.secondKind), ctx.valueTolerance);
+    if (verdict == Verdict::UNDECIDED && std::isfinite(ctx.hardest)) {
+        verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.firstKind), ctx.valueTolerance);
+    }
+    return verdict;
+}
+
+void PushVerdict(Verdict verdict, ComplexValue value) {
+    if (verdict == Verdict::VALUE) {
+        PushComplex(value.re, value.im);
+    } else if (verdict == Verdict::ZERO) {
+        PushReal(0);
     } else {
         PushReal(NOT_A_NUMBER);
     }
+}
+
+// The panels' estimate within a budget of evaluations, afresh.
+IntegralEstimate PanelsWithin(IntegContext& ctx, double lo, double hi, int64_t budget) {
+    ctx.error = 0;
+    ctx.size = 0;
+    ctx.errorGoal = 0;
+    ctx.total = 0;
+    ctx.gaveUp = false;
+    ctx.budget = budget;
+    return PanelsEstimate(ctx, lo, hi);
+}
+
+// The value the estimates agree on, 0, or none. The panels go first, within what keeps a "?"
+// within NO_VALUE_BUDGET; their estimate stands where a rule of the library confirms it.
+// Where they ran out of evaluations and the library's first rule is confident, they go again
+// with what is left of the integral's million. Where the panels could not settle (too fast an
+// oscillation, the budget spent, no point that saw the integrand), rules of the two kinds that
+// agree give the value.
+void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
+    if (BeyondTheArithmetic(ctx, lo, hi)) {
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
+    ctx.budget = QUICK_BUDGET;
+    const bool canFollow = PanelsCanFollow(ctx, lo, hi);
+    IntegralEstimate panels;
+    if (canFollow) {
+        panels = PanelsWithin(ctx, lo, hi, QUICK_BUDGET);
+    }
+    const bool sawNothing = panels.value.re == 0 && panels.value.im == 0 && panels.error == 0;
+    if (!panels.settled && canFollow && !ctx.gaveUp && !sawNothing) {
+        // The panels met what has no integral (a pole, a value not finite).
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
+    int64_t spent = std::max<int64_t>(ctx.total, 0);
+    Checker checker = MakeChecker(ctx, lo, hi);
+    const IntegralEstimate first = checker.check(ctx, lo, hi, checker.firstKind);
+    if (!panels.settled && canFollow && ctx.gaveUp && Confident(first, ctx.valueTolerance)) {
+        const int64_t left = WHOLE_BUDGET - spent - checker.budget.spent - LIBRARY_BUDGET;
+        panels = PanelsWithin(ctx, lo, hi, left);
+        spent += std::max<int64_t>(ctx.total, 0);
+    }
+    if (panels.settled) {
+        PushVerdict(Confirm(ctx, checker, panels, first, lo, hi), panels.value);
+        return;
+    }
+    const int64_t left = NO_VALUE_BUDGET - spent - checker.budget.spent;
+    checker.budget.most = checker.budget.spent + std::max<int64_t>(
+        std::min({LIBRARY_BUDGET, _integrandEvaluationBudget, left}), 0);
+    const IntegralEstimate second = checker.check(ctx, lo, hi, checker.secondKind);
+    PushVerdict(JudgeTwo(first, second, ctx.valueTolerance), first.value);
+}
+
+// Whether the integrand holds a kink: a panel across one errs by more than its rules' leading
+// terms.
+bool HasKink(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (ObjType(obj) == OBJ_ABS || ObjType(obj) == OBJ_PIECEWISE) {
+        return true;
+    }
+    if (ObjType(obj) == OBJ_APPLY && SubObjCount(obj) > 0 && GetSubObj(obj, 0) != nullptr) {
+        BindNumberOrName(GetSubObj(obj, 0));
+        const int32_t code = SymbolCodeOf(GetSubObj(obj, 0));
+        if (code == FLOOR_CODE || code == CEILING_CODE || code == ROUND_CODE ||
+            code == MOD_CODE || code == MIN_CODE || code == MAX_CODE) {
+            return true;
+        }
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        if (HasKink(GetSubObj(obj, i))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -593,7 +886,8 @@ void CalcIntegral(MathObj integral) {
         PushInt(0);
     } else {
         ctx.frequency = FastestFrequency(integrand, ctx.variable, lo, hi);
-        IntegrateRanges(ctx, lo, hi);
+        ctx.smooth = !HasKink(integrand);
+        JudgeAndPush(ctx, lo, hi);
     }
     if (exchanged) {
         NegateTop();

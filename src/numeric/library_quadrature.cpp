@@ -1,0 +1,234 @@
+#include "numeric/library_quadrature.h"
+
+#include <cmath>
+#include <exception>
+#include <numbers>
+#include <utility>
+
+#include <boost/math/quadrature/exp_sinh.hpp>
+#include <boost/math/quadrature/gauss_kronrod.hpp>
+#include <boost/math/quadrature/ooura_fourier_integrals.hpp>
+#include <boost/math/quadrature/sinh_sinh.hpp>
+#include <boost/math/quadrature/tanh_sinh.hpp>
+
+namespace qv {
+
+std::function<void(LibraryEstimate&)> _libraryEstimateHook;
+
+namespace {
+
+namespace bq = boost::math::quadrature;
+
+// Gauss-Kronrod halves its intervals at most this many times: 61 (2^(depth+1) - 1)
+// evaluations at the most, within the budget a check may take.
+constexpr unsigned GAUSS_KRONROD_DEPTH = 10;
+// tanh-sinh halves its step at most this many times (the library's default is 15): a few
+// thousand points, where an integrable singular end is met to full precision long before.
+constexpr size_t TANH_SINH_REFINEMENTS = 10;
+// Each piece of a finite range with an oscillation spans at most this many of its periods:
+// the 30-point Gauss rule inside the Kronrod rule follows that many with digits to spare, so
+// the pair's difference is an honest error estimate.
+constexpr double PERIODS_PER_PIECE = 5;
+constexpr unsigned PIECE_DEPTH = 0;
+constexpr double KRONROD_POINTS = 61;
+// Where an infinite range with a known oscillating factor leaves its finite middle for
+// Ooura's rules: the ends Calculate's own panels use.
+constexpr double OOURA_SPLIT = 3;
+
+// The library chooses between a rule's one- and two-argument forms by what the integrand
+// accepts, which a std::function does not say: a lambda of one argument does.
+auto OneArgument(const RealFunction& f) {
+    return [&f](double x) { return f(x); };
+}
+
+LibraryEstimate Checked(double value, double error, double l1) {
+    LibraryEstimate e{value, error, l1, std::isfinite(value) && std::isfinite(error)};
+    if (!e.ok) {
+        return {};
+    }
+    return e;
+}
+
+// Runs one rule; a rule that throws gives no estimate. The library reports a singular point
+// met, a tail that does not fall or a sum that diverges by its exceptions (domain, evaluation
+// and overflow errors); the budget ends a rule the same way.
+template <typename Rule>
+LibraryEstimate Guarded(Rule rule) {
+    try {
+        return rule();
+    } catch (const LibraryBudgetSpent&) {
+        return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+LibraryEstimate TanhSinh(const RealFunction& f, double a, double b, double tolerance) {
+    return Guarded([&] {
+        bq::tanh_sinh<double> rule(TANH_SINH_REFINEMENTS);
+        double error = 0;
+        double l1 = 0;
+        const double v = rule.integrate(OneArgument(f), a, b, tolerance, &error, &l1);
+        return Checked(v, error, l1);
+    });
+}
+
+LibraryEstimate GaussKronrod(const RealFunction& f, double a, double b, double tolerance) {
+    return Guarded([&] {
+        double error = 0;
+        double l1 = 0;
+        const double v = bq::gauss_kronrod<double, 61>::integrate(OneArgument(f), a, b, GAUSS_KRONROD_DEPTH,
+                                                                  tolerance, &error, &l1);
+        return Checked(v, error, l1);
+    });
+}
+
+LibraryEstimate ExpSinh(const RealFunction& f, double a, double b, double tolerance) {
+    return Guarded([&] {
+        bq::exp_sinh<double> rule;
+        double error = 0;
+        double l1 = 0;
+        const double v = rule.integrate(OneArgument(f), a, b, tolerance, &error, &l1);
+        return Checked(v, error, l1);
+    });
+}
+
+LibraryEstimate SinhSinh(const RealFunction& f, double tolerance) {
+    return Guarded([&] {
+        bq::sinh_sinh<double> rule;
+        double error = 0;
+        double l1 = 0;
+        const double v = rule.integrate(OneArgument(f), tolerance, &error, &l1);
+        return Checked(v, error, l1);
+    });
+}
+
+LibraryEstimate Sum(const LibraryEstimate& u, const LibraryEstimate& v) {
+    if (!u.ok || !v.ok) {
+        return {};
+    }
+    return Checked(u.value + v.value, u.error + v.error, u.l1 + v.l1);
+}
+
+// The tail beyond c (toward +infinity, or -infinity where leftward) of g(x) sign trig(kx +
+// phase), as h(t) = g(c +- t) times trig(theta +- kt), theta = kc + phase, opened into
+// cos(kt) and sin(kt) terms for Ooura's two rules. Their error estimates are relative.
+LibraryEstimate OouraTail(const OscillatingFactor& factor, double c, bool leftward,
+                          double tolerance) {
+    return Guarded([&] {
+        const double direction = leftward ? -1 : 1;
+        const auto h = [&](double t) { return factor.g(c + direction * t); };
+        const double theta = factor.k * c + factor.phase;
+        const double cosTheta = std::cos(theta);
+        const double sinTheta = std::sin(theta);
+        // trig(theta + direction kt) = a cos(kt) + b sin(kt)
+        const double a = factor.sine ? sinTheta : cosTheta;
+        const double b = direction * (factor.sine ? cosTheta : -sinTheta);
+        bq::ooura_fourier_cos<double> cosRule(tolerance);
+        bq::ooura_fourier_sin<double> sinRule(tolerance);
+        const std::pair<double, double> cosPart = cosRule.integrate(h, factor.k);
+        const std::pair<double, double> sinPart = sinRule.integrate(h, factor.k);
+        const double cosError = std::fabs(cosPart.first) * cosPart.second;
+        const double sinError = std::fabs(sinPart.first) * sinPart.second;
+        const double value = factor.sign * (a * cosPart.first + b * sinPart.first);
+        const double error = std::fabs(a) * cosError + std::fabs(b) * sinError;
+        return Checked(value, error, std::fabs(a * cosPart.first) + std::fabs(b * sinPart.first));
+    });
+}
+
+
+// Gauss-Kronrod over [a, b] in equal pieces of a few periods of the oscillation, where their
+// number fits the evaluations left; else over the whole range at once (an oscillation too
+// small to matter, as in 1 + 1e-20 cos(1e8 x), needs no pieces).
+LibraryEstimate GaussKronrodInPieces(const RealFunction& f, double a, double b,
+                                     double tolerance, const LibraryRange& range) {
+    const double periods = range.frequency * (b - a) / (2 * std::numbers::pi);
+    const double pieces = std::ceil(periods / PERIODS_PER_PIECE);
+    if (!(pieces > 1) || pieces * KRONROD_POINTS > range.evaluationsLeft) {
+        return GaussKronrod(f, a, b, tolerance);
+    }
+    const auto count = static_cast<int64_t>(pieces);
+    const double width = (b - a) / pieces;
+    LibraryEstimate total{0, 0, 0, true};
+    for (int64_t i = 0; i < count && total.ok; ++i) {
+        const double left = a + static_cast<double>(i) * width;
+        const double right = i + 1 == count ? b : left + width;
+        total = Sum(total, Guarded([&] {
+                        double error = 0;
+                        double l1 = 0;
+                        const double v = bq::gauss_kronrod<double, 61>::integrate(
+                            OneArgument(f), left, right, PIECE_DEPTH, tolerance, &error, &l1);
+                        return Checked(v, error, l1);
+                    }));
+    }
+    return total;
+}
+
+LibraryEstimate Finite(const RealFunction& f, double a, double b, double tolerance,
+                       RuleKind kind, const LibraryRange& range) {
+    return kind == RuleKind::DOUBLE_EXPONENTIAL ? TanhSinh(f, a, b, tolerance)
+                                                : GaussKronrodInPieces(f, a, b, tolerance, range);
+}
+
+// An infinite range whose oscillating factor is known: the finite middle by the kind's rule,
+// each tail by Ooura's.
+LibraryEstimate WithOouraTails(const RealFunction& f, const OscillatingFactor& factor,
+                               const LibraryRange& range, double tolerance, RuleKind kind) {
+    const double lo = range.lo;
+    const double hi = range.hi;
+    double a = lo;
+    double b = hi;
+    if (std::isinf(lo) && std::isinf(hi)) {
+        a = -OOURA_SPLIT;
+        b = OOURA_SPLIT;
+    } else if (std::isinf(hi)) {
+        b = lo == 0 ? OOURA_SPLIT : 2 * std::fabs(lo);
+    } else {
+        a = hi == 0 ? -OOURA_SPLIT : -2 * std::fabs(hi);
+    }
+    LibraryEstimate e = Finite(f, a, b, tolerance, kind, range);
+    if (std::isinf(hi)) {
+        e = Sum(e, OouraTail(factor, b, false, tolerance));
+    }
+    if (std::isinf(lo)) {
+        e = Sum(e, OouraTail(factor, a, true, tolerance));
+    }
+    return e;
+}
+
+LibraryEstimate Infinite(const RealFunction& f, double lo, double hi, double tolerance,
+                         RuleKind kind) {
+    if (kind == RuleKind::GAUSS_KRONROD) {
+        return GaussKronrod(f, lo, hi, tolerance);
+    }
+    if (std::isinf(lo) && std::isinf(hi)) {
+        return SinhSinh(f, tolerance);
+    }
+    return ExpSinh(f, lo, hi, tolerance);
+}
+
+} // namespace
+
+LibraryEstimate LibraryIntegral(const RealFunction& f,
+                                const std::optional<OscillatingFactor>& factor,
+                                const LibraryRange& range, double tolerance, RuleKind kind) {
+    const double lo = range.lo;
+    const double hi = range.hi;
+    LibraryEstimate e;
+    if (std::isfinite(lo) && std::isfinite(hi) && lo < range.hardest && range.hardest < hi) {
+        e = Sum(Finite(f, lo, range.hardest, tolerance, kind, range),
+                Finite(f, range.hardest, hi, tolerance, kind, range));
+    } else if (std::isfinite(lo) && std::isfinite(hi)) {
+        e = Finite(f, lo, hi, tolerance, kind, range);
+    } else if (factor) {
+        e = WithOouraTails(f, *factor, range, tolerance, kind);
+    } else {
+        e = Infinite(f, lo, hi, tolerance, kind);
+    }
+    if (_libraryEstimateHook) {
+        _libraryEstimateHook(e);
+    }
+    return e;
+}
+
+} // namespace qv
