@@ -88,6 +88,9 @@ constexpr double TAIL_SHARE = 4;
 constexpr double GOAL_MARGIN = 0.5;
 // The part of the value's tolerance left to the tail; the rest is the resolved panels'.
 constexpr double TAIL_SHARE_OF_TOLERANCE = 0.5;
+// An oscillating tail's mapped amplitude |F(t)| = |f(1/t)| / t^2 stays bounded where f falls
+// as 1/x^2; grown by more than this between two refinements, it falls slower.
+constexpr double SLOW_TAIL_GROWTH = 2;
 // Where an infinite range changes from the plain to the mapped variable.
 constexpr double INFINITE_SPLIT = 3;
 // Errors together within this part of the integral's size leave a value known to the
@@ -133,6 +136,11 @@ struct IntegContext {
     // hardest to follow (a singular point, a kink).
     int32_t deepest = 0;
     double hardest = NOT_A_NUMBER;
+    // The largest mapped value |F(t)| = |f(1/t)| / t^2 of the last oscillating tail panel, and
+    // whether it grew as the tail was refined: a tail whose amplitude falls slower than 1/x^2
+    // (sin(x)/x) is never bounded by its panels.
+    double tailLargest = 0;
+    bool slowTail = false;
     // No kink (abs, floor, min, ...) in the integrand: a panel's rules err by their leading
     // terms only where the integrand is smooth.
     bool smooth = true;
@@ -320,6 +328,10 @@ Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double par
     const Unresolved unresolved = UnresolvedError(ctx, p, r.parts);
     r.tail = unresolved.tail;
     if (r.tail) {
+        const double largest = LargestValue(r.parts);
+        ctx.slowTail = ctx.slowTail ||
+                       (ctx.tailLargest > 0 && largest > SLOW_TAIL_GROWTH * ctx.tailLargest);
+        ctx.tailLargest = largest;
         // A tail's rules sample its oscillation at random: it is taken as 0, within its bound.
         r.value = {};
         r.error = unresolved.error;
@@ -338,7 +350,8 @@ Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double par
                                           EXTRAPOLATED_ERROR_SHARE * phase * phase);
         return r;
     }
-    const double floor = resolved ? 0 : PARENT_ERROR_SHARE * parentDifference;
+    // A panel across a kink may agree by chance however well it follows the oscillation.
+    const double floor = resolved && ctx.smooth ? 0 : PARENT_ERROR_SHARE * parentDifference;
     r.error = std::max({r.difference, floor, unresolved.error});
     return r;
 }
@@ -466,6 +479,10 @@ Estimate GlobalAdaptive(IntegContext& ctx, const Panel& p) {
             if (panels.settled(ctx)) {
                 return {panels.totals().value, panels.totals().error, panels.totals().size};
             }
+        }
+        if (ctx.slowTail) {
+            ctx.gaveUp = true;
+            return UNDEFINED;
         }
         const Refined worst = panels.takeWorst(ctx);
         if (worst.depth >= ctx.depthLimit || TooNarrow(worst)) {
@@ -681,7 +698,7 @@ IntegralEstimate LibraryCheck(const IntegContext& panels, double lo, double hi, 
                                        split->sine, split->k, split->phase, split->sign};
         }
         return LibraryIntegral(LibraryPart(ctx, budget, imaginary, sawImaginary), factor,
-                               {lo, hi, panels.hardest, panels.frequency,
+                               {lo, hi, panels.hardest, panels.smooth ? panels.frequency : 0,
                                 static_cast<double>(budget.most - budget.spent)},
                                LIBRARY_TOLERANCE, kind);
     };
@@ -785,6 +802,7 @@ IntegralEstimate PanelsWithin(IntegContext& ctx, double lo, double hi, int64_t b
     ctx.errorGoal = 0;
     ctx.total = 0;
     ctx.gaveUp = false;
+    ctx.tailLargest = 0;
     ctx.budget = budget;
     return PanelsEstimate(ctx, lo, hi);
 }
@@ -815,7 +833,8 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     int64_t spent = std::max<int64_t>(ctx.total, 0);
     Checker checker = MakeChecker(ctx, lo, hi);
     const IntegralEstimate first = checker.check(ctx, lo, hi, checker.firstKind);
-    if (!panels.settled && canFollow && ctx.gaveUp && Confident(first, ctx.valueTolerance)) {
+    if (!panels.settled && canFollow && ctx.gaveUp && !ctx.slowTail &&
+        Confident(first, ctx.valueTolerance)) {
         const int64_t left = WHOLE_BUDGET - spent - checker.budget.spent - LIBRARY_BUDGET;
         panels = PanelsWithin(ctx, lo, hi, left);
         spent += std::max<int64_t>(ctx.total, 0);

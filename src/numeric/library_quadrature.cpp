@@ -19,15 +19,17 @@ namespace {
 
 namespace bq = boost::math::quadrature;
 
-// Gauss-Kronrod halves its intervals at most this many times: 61 (2^(depth+1) - 1)
-// evaluations at the most, within the budget a check may take.
-constexpr unsigned GAUSS_KRONROD_DEPTH = 10;
+// Gauss-Kronrod halves its intervals at most this many times (the library's default); the
+// budget a check may take ends it sooner.
+constexpr unsigned GAUSS_KRONROD_DEPTH = 15;
 // tanh-sinh halves its step at most this many times (the library's default is 15): a few
 // thousand points, where an integrable singular end is met to full precision long before.
 constexpr size_t TANH_SINH_REFINEMENTS = 10;
 // Each piece of a finite range with an oscillation spans at most this many of its periods:
 // the 30-point Gauss rule inside the Kronrod rule follows that many with digits to spare, so
-// the pair's difference is an honest error estimate.
+// the pair's difference is an honest error estimate, and each piece takes the pair once (a
+// piece whose value cancels to rounding would otherwise be halved for a relative tolerance
+// it can never meet).
 constexpr double PERIODS_PER_PIECE = 5;
 constexpr unsigned PIECE_DEPTH = 0;
 constexpr double KRONROD_POINTS = 61;

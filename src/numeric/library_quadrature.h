@@ -50,9 +50,10 @@ struct LibraryRange {
     double lo = 0;
     double hi = 0;
     double hardest = std::numeric_limits<double>::quiet_NaN();
-    // The integrand's fastest angular frequency read from the expression, 0 for none: a
-    // finite range is given to Gauss-Kronrod in pieces of a few periods each, where the
-    // evaluations allow.
+    // The fastest angular frequency of a smooth integrand, read from the expression, 0 for
+    // none: a finite range is given to Gauss-Kronrod in pieces of a few periods each, where
+    // the evaluations allow. An integrand with kinks is left to the adaptive rule, which
+    // halves its intervals toward them.
     double frequency = 0;
     // The evaluations the rules may still take.
     double evaluationsLeft = 0;
