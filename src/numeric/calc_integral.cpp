@@ -11,9 +11,9 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "framework/scoped_value.h"
+#include "math/declarations.h"
 #include "math/engine_settings.h"
 #include "math/error_obj.h"
-#include "math/declarations.h"
 #include "math/integration.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
@@ -23,11 +23,12 @@
 #include "numeric/calc_arith.h"
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
-#include "numeric/integrand_frequency.h"
 #include "numeric/integral_judge.h"
+#include "numeric/integrand_frequency.h"
+#include "numeric/integrand_terms.h"
 #include "numeric/library_quadrature.h"
-#include "numeric/oscillating_factor.h"
 #include "numeric/non_finite.h"
+#include "numeric/oscillating_factor.h"
 
 namespace qv {
 
@@ -136,8 +137,8 @@ struct IntegContext {
     // hardest to follow (a singular point, a kink).
     int32_t deepest = 0;
     double hardest = NOT_A_NUMBER;
-    // The largest mapped value |F(t)| = |f(1/t)| / t^2 of the last oscillating tail panel, and
-    // whether it grew as the tail was refined: a tail whose amplitude falls slower than 1/x^2
+    // The largest mapped value |F(t)| = |f(1/t)| / t^2 of the oscillating tail panels so far,
+    // and whether a later one grew past it: a tail whose amplitude falls slower than 1/x^2
     // (sin(x)/x) is never bounded by its panels.
     double tailLargest = 0;
     bool slowTail = false;
@@ -329,9 +330,9 @@ Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double par
     r.tail = unresolved.tail;
     if (r.tail) {
         const double largest = LargestValue(r.parts);
-        ctx.slowTail = ctx.slowTail ||
-                       (ctx.tailLargest > 0 && largest > SLOW_TAIL_GROWTH * ctx.tailLargest);
-        ctx.tailLargest = largest;
+        ctx.slowTail =
+            ctx.slowTail || (ctx.tailLargest > 0 && largest > SLOW_TAIL_GROWTH * ctx.tailLargest);
+        ctx.tailLargest = std::max(ctx.tailLargest, largest);
         // A tail's rules sample its oscillation at random: it is taken as 0, within its bound.
         r.value = {};
         r.error = unresolved.error;
@@ -622,9 +623,8 @@ bool WithinItsError(const IntegContext& ctx, ComplexValue v, int32_t ranges) {
 IntegralEstimate PanelsEstimate(IntegContext& ctx, double lo, double hi) {
     const int32_t ranges = PushRanges(ctx, lo, hi);
     ComplexValue v = PopComplex();
-    const double goal =
-        std::max(ctx.valueTolerance * std::hypot(v.re, v.im) * GOAL_MARGIN / ranges,
-                 ZERO_GOAL_SHARE * ctx.size);
+    const double goal = std::max(ctx.valueTolerance * std::hypot(v.re, v.im) * GOAL_MARGIN / ranges,
+                                 ZERO_GOAL_SHARE * ctx.size);
     // A goal below what the arithmetic can give of the integral's size is never met.
     if (ranges > 1 && !WithinItsError(ctx, v, ranges) && std::isfinite(ctx.error) &&
         goal > MIN_RELATIVE_TOLERANCE * ctx.size && std::isfinite(goal)) {
@@ -652,6 +652,8 @@ constexpr int64_t WHOLE_BUDGET = 1'000'000;
 constexpr int64_t NO_VALUE_BUDGET = 300'000;
 // The panels' first pass: what a "?" may cost with both of the library's rules after it.
 constexpr int64_t QUICK_BUDGET = 150'000;
+// What the panels leave of the million for the library's second rule.
+constexpr int64_t SECOND_CHECK_RESERVE = 50'000;
 // The relative tolerance the library's rules are asked for: well within the value's.
 constexpr double LIBRARY_TOLERANCE = 1e-9;
 // A phase the arithmetic gives to this many radians at the range's farthest point is beyond
@@ -680,8 +682,8 @@ RealFunction LibraryPart(IntegContext& ctx, LibraryBudget& budget, bool imaginar
 
 // One estimate by the library's rules of one kind, the imaginary part too where the
 // integrand has one.
-IntegralEstimate LibraryCheck(const IntegContext& panels, double lo, double hi, RuleKind kind,
-                              LibraryBudget& budget, const OscillatingSplit* split) {
+IntegralEstimate LibraryCheckWhole(const IntegContext& panels, double lo, double hi, RuleKind kind,
+                                   LibraryBudget& budget, const OscillatingSplit* split) {
     IntegContext ctx = panels;
     ctx.transform = false;
     ctx.budget = std::numeric_limits<int64_t>::max();
@@ -708,6 +710,39 @@ IntegralEstimate LibraryCheck(const IntegContext& panels, double lo, double hi, 
         im = part(true);
     }
     return {{re.value, im.value}, re.error + im.error, re.l1 + im.l1, re.ok && im.ok};
+}
+
+// Over an infinite range, the estimates of a sum's terms, each by the rules made for it (its
+// own oscillating factor for Ooura's rules), added; the whole integrand's where it is no sum
+// or the range is finite (where a term's tiny oscillation, 1e-20 cos(1e8 x) beside 1, would
+// ask for digits the whole does not need).
+IntegralEstimate LibraryCheck(const IntegContext& panels, double lo, double hi, RuleKind kind,
+                              LibraryBudget& budget, const OscillatingSplit* split) {
+    const bool infinite = !std::isfinite(lo) || !std::isfinite(hi);
+    const std::vector<OwnedObj> terms =
+        infinite ? SumTermIntegrands(panels.integrand) : std::vector<OwnedObj>{};
+    if (terms.empty()) {
+        return LibraryCheckWhole(panels, lo, hi, kind, budget, split);
+    }
+    IntegralEstimate total{{0, 0}, 0, 0, true};
+    for (const OwnedObj& term : terms) {
+        IntegContext ctx = panels;
+        ctx.integrand = term.get();
+        ctx.frequency = FastestFrequency(ctx.integrand, ctx.variable, lo, hi);
+        const std::optional<OscillatingSplit> own =
+            infinite ? SplitOscillatingFactor(ctx.integrand, ctx.variable, ctx.frequency)
+                     : std::nullopt;
+        const IntegralEstimate e =
+            LibraryCheckWhole(ctx, lo, hi, kind, budget, own ? &*own : nullptr);
+        total = {{total.value.re + e.value.re, total.value.im + e.value.im},
+                 total.error + e.error,
+                 total.l1 + e.l1,
+                 total.settled && e.settled};
+        if (!total.settled) {
+            break;
+        }
+    }
+    return total;
 }
 
 // How far from 0 the integral's finite panels reach.
@@ -754,9 +789,10 @@ Checker MakeChecker(const IntegContext& ctx, double lo, double hi) {
     if (infinite) {
         c.split = SplitOscillatingFactor(ctx.integrand, ctx.variable, ctx.frequency);
     }
-    // Gauss-Kronrod for a finite range that oscillates, the double-exponential rules for
-    // singular ends, half-lines and the line.
-    if (!infinite && ctx.frequency > 0) {
+    // Gauss-Kronrod (in pieces over a finite range or an infinite range's middle) for an
+    // integrand that oscillates, the double-exponential rules for singular ends, half-lines and
+    // the line.
+    if (ctx.frequency > 0) {
         std::swap(c.firstKind, c.secondKind);
     }
     c.budget = {0, std::min(FIRST_CHECK_BUDGET, _integrandEvaluationBudget)};
@@ -773,14 +809,17 @@ bool Confident(const IntegralEstimate& e, double tolerance) {
 // else the first again with the range split where the panels found the integrand hardest.
 Verdict Confirm(IntegContext& ctx, Checker& checker, const IntegralEstimate& panels,
                 const IntegralEstimate& first, double lo, double hi) {
-    Verdict verdict = JudgeTwo(panels, first, ctx.valueTolerance);
+    Verdict verdict = JudgeTwo(panels, first, ctx.valueTolerance, FirstError::IGNORED);
     if (verdict != Verdict::UNDECIDED) {
         return verdict;
     }
-    checker.budget.most = checker.budget.spent + std::min(LIBRARY_BUDGET, _integrandEvaluationBudget);
-    verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.secondKind), ctx.valueTolerance);
+    checker.budget.most =
+        checker.budget.spent + std::min(LIBRARY_BUDGET, _integrandEvaluationBudget);
+    verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.secondKind), ctx.valueTolerance,
+                       FirstError::IGNORED);
     if (verdict == Verdict::UNDECIDED && std::isfinite(ctx.hardest)) {
-        verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.firstKind), ctx.valueTolerance);
+        verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.firstKind),
+                           ctx.valueTolerance, FirstError::IGNORED);
     }
     return verdict;
 }
@@ -807,22 +846,81 @@ IntegralEstimate PanelsWithin(IntegContext& ctx, double lo, double hi, int64_t b
     return PanelsEstimate(ctx, lo, hi);
 }
 
-// The value the estimates agree on, 0, or none. The panels go first, within what keeps a "?"
-// within NO_VALUE_BUDGET; their estimate stands where a rule of the library confirms it.
-// Where they ran out of evaluations and the library's first rule is confident, they go again
-// with what is left of the integral's million. Where the panels could not settle (too fast an
-// oscillation, the budget spent, no point that saw the integrand), rules of the two kinds that
-// agree give the value.
+// Where the panels could not settle: rules of the two kinds that agree give the value, else
+// the panels go again with what is left of the integral's million where they ran out of
+// evaluations on their first pass and the library's first rule is confident.
+void PushUnsettled(IntegContext& ctx, Checker& checker, const IntegralEstimate& first,
+                   std::optional<IntegralEstimate> second, double lo, double hi, bool mayRerun) {
+    const int64_t spent = std::max<int64_t>(ctx.total, 0) + checker.budget.spent;
+    if (!second) {
+        const bool confident = Confident(first, ctx.valueTolerance);
+        const int64_t left = (confident ? WHOLE_BUDGET : NO_VALUE_BUDGET) - spent;
+        checker.budget.most =
+            checker.budget.spent +
+            std::max<int64_t>(std::min({LIBRARY_BUDGET, _integrandEvaluationBudget, left}), 0);
+        second = checker.check(ctx, lo, hi, checker.secondKind);
+    }
+    Verdict verdict = JudgeTwo(first, *second, ctx.valueTolerance, FirstError::COUNTED);
+    if (verdict == Verdict::ZERO && (std::isinf(lo) || std::isinf(hi))) {
+        // Rules whose points lie symmetric about 0 give an odd integrand 0 over the line,
+        // whether its integral exists (x e^(-x^2)) or not (x cos(x)): only the panels tell.
+        verdict = Verdict::NONE;
+    }
+    if (verdict != Verdict::NONE || !mayRerun) {
+        PushVerdict(verdict, first.value);
+        return;
+    }
+    const IntegralEstimate panels =
+        PanelsWithin(ctx, lo, hi, WHOLE_BUDGET - spent - checker.budget.spent);
+    PushVerdict(panels.settled ? JudgeTwo(panels, first, ctx.valueTolerance, FirstError::IGNORED)
+                               : Verdict::NONE,
+                panels.value);
+}
+
+// The library's two rules for an oscillating integrand, asked before the panels: where the
+// first is confident and the second does not refute it, the panels may take the integral's
+// million (less a reserve) to confirm it; otherwise only what keeps a "?" within
+// NO_VALUE_BUDGET.
+struct EarlyChecks {
+    std::optional<IntegralEstimate> first;
+    std::optional<IntegralEstimate> second;
+    int64_t panelBudget = 0;
+};
+
+EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, double hi) {
+    EarlyChecks early;
+    early.panelBudget = QUICK_BUDGET;
+    if (!(ctx.frequency > 0)) {
+        return early;
+    }
+    early.first = checker.check(ctx, lo, hi, checker.firstKind);
+    if (!Confident(*early.first, ctx.valueTolerance)) {
+        return early;
+    }
+    checker.budget.most = checker.budget.spent + SECOND_CHECK_RESERVE;
+    early.second = checker.check(ctx, lo, hi, checker.secondKind);
+    if (JudgeTwo(*early.first, *early.second, ctx.valueTolerance, FirstError::COUNTED) !=
+        Verdict::NONE) {
+        early.panelBudget = WHOLE_BUDGET - checker.budget.spent;
+    }
+    return early;
+}
+
+// The value the estimates agree on, 0, or none. The panels' estimate stands where a rule of
+// the library confirms it; where the panels cannot settle, rules of the library's two kinds
+// that agree give the value.
 void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     if (BeyondTheArithmetic(ctx, lo, hi)) {
         PushReal(NOT_A_NUMBER);
         return;
     }
-    ctx.budget = QUICK_BUDGET;
+    Checker checker = MakeChecker(ctx, lo, hi);
+    EarlyChecks early = CheckFirst(ctx, checker, lo, hi);
+    ctx.budget = early.panelBudget;
     const bool canFollow = PanelsCanFollow(ctx, lo, hi);
     IntegralEstimate panels;
     if (canFollow) {
-        panels = PanelsWithin(ctx, lo, hi, QUICK_BUDGET);
+        panels = PanelsWithin(ctx, lo, hi, early.panelBudget);
     }
     const bool sawNothing = panels.value.re == 0 && panels.value.im == 0 && panels.error == 0;
     if (!panels.settled && canFollow && !ctx.gaveUp && !sawNothing) {
@@ -830,24 +928,17 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         PushReal(NOT_A_NUMBER);
         return;
     }
-    int64_t spent = std::max<int64_t>(ctx.total, 0);
-    Checker checker = MakeChecker(ctx, lo, hi);
-    const IntegralEstimate first = checker.check(ctx, lo, hi, checker.firstKind);
-    if (!panels.settled && canFollow && ctx.gaveUp && !ctx.slowTail &&
-        Confident(first, ctx.valueTolerance)) {
-        const int64_t left = WHOLE_BUDGET - spent - checker.budget.spent - LIBRARY_BUDGET;
-        panels = PanelsWithin(ctx, lo, hi, left);
-        spent += std::max<int64_t>(ctx.total, 0);
+    if (!early.first) {
+        early.first = checker.check(ctx, lo, hi, checker.firstKind);
     }
     if (panels.settled) {
-        PushVerdict(Confirm(ctx, checker, panels, first, lo, hi), panels.value);
+        PushVerdict(Confirm(ctx, checker, panels, *early.first, lo, hi), panels.value);
         return;
     }
-    const int64_t left = NO_VALUE_BUDGET - spent - checker.budget.spent;
-    checker.budget.most = checker.budget.spent + std::max<int64_t>(
-        std::min({LIBRARY_BUDGET, _integrandEvaluationBudget, left}), 0);
-    const IntegralEstimate second = checker.check(ctx, lo, hi, checker.secondKind);
-    PushVerdict(JudgeTwo(first, second, ctx.valueTolerance), first.value);
+    const bool mayRerun = canFollow && ctx.gaveUp && !ctx.slowTail &&
+                          early.panelBudget == QUICK_BUDGET &&
+                          Confident(*early.first, ctx.valueTolerance);
+    PushUnsettled(ctx, checker, *early.first, early.second, lo, hi, mayRerun);
 }
 
 // Whether the integrand holds a kink: a panel across one errs by more than its rules' leading
@@ -862,8 +953,8 @@ bool HasKink(MathObj obj) {
     if (ObjType(obj) == OBJ_APPLY && SubObjCount(obj) > 0 && GetSubObj(obj, 0) != nullptr) {
         BindNumberOrName(GetSubObj(obj, 0));
         const int32_t code = SymbolCodeOf(GetSubObj(obj, 0));
-        if (code == FLOOR_CODE || code == CEILING_CODE || code == ROUND_CODE ||
-            code == MOD_CODE || code == MIN_CODE || code == MAX_CODE) {
+        if (code == FLOOR_CODE || code == CEILING_CODE || code == ROUND_CODE || code == MOD_CODE ||
+            code == MIN_CODE || code == MAX_CODE) {
             return true;
         }
     }

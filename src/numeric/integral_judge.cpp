@@ -20,11 +20,12 @@ bool BothZero(const IntegralEstimate& first, const IntegralEstimate& check) {
     const double l1 = std::max(first.l1, check.l1);
     const double reach = ZERO_SHARE * l1;
     return first.settled && check.settled && l1 > 0 &&
-           Modulus(first.value) + first.error <= reach && Modulus(check.value) + check.error <= reach;
+           Modulus(first.value) + first.error <= reach &&
+           Modulus(check.value) + check.error <= reach;
 }
 
-Verdict JudgeTwo(const IntegralEstimate& first, const IntegralEstimate& check,
-                 double tolerance) {
+Verdict JudgeTwo(const IntegralEstimate& first, const IntegralEstimate& check, double tolerance,
+                 FirstError firstError) {
     if (!first.settled) {
         return Verdict::NONE;
     }
@@ -40,7 +41,8 @@ Verdict JudgeTwo(const IntegralEstimate& first, const IntegralEstimate& check,
         // The check's own error is too large to confirm or refute.
         return Verdict::UNDECIDED;
     }
-    return Modulus(gap) <= allowed && first.error <= allowed ? Verdict::VALUE : Verdict::NONE;
+    const bool firstWithin = firstError == FirstError::IGNORED || first.error <= allowed;
+    return Modulus(gap) <= allowed && firstWithin ? Verdict::VALUE : Verdict::NONE;
 }
 
 } // namespace qv

@@ -26,10 +26,15 @@ enum class Verdict {
     UNDECIDED, // the check could not settle: another may be asked
 };
 
-// What the panels' estimate and one library estimate say together, tolerance being the part
-// of the value they must agree to.
+// Whether the first estimate's own error must be within the tolerance too: for two rules of
+// the library, each answers for its own; the panels' estimate, settled by its own rules, is
+// judged by the independent check's error and the two estimates' agreement.
+enum class FirstError { COUNTED, IGNORED };
+
+// What two estimates say together, tolerance being the part of the value they must agree to,
+// the check's error being within it too.
 [[nodiscard]] Verdict JudgeTwo(const IntegralEstimate& first, const IntegralEstimate& check,
-                               double tolerance);
+                               double tolerance, FirstError firstError);
 
 // Both estimates 0 within the arithmetic's reach of the integral of |f| (the larger of the
 // l1 estimates).

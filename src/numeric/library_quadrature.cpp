@@ -1,15 +1,16 @@
 #include "numeric/library_quadrature.h"
 
-#include <cmath>
-#include <exception>
-#include <numbers>
-#include <utility>
-
+#include <algorithm>
+#include <array>
 #include <boost/math/quadrature/exp_sinh.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/quadrature/ooura_fourier_integrals.hpp>
 #include <boost/math/quadrature/sinh_sinh.hpp>
 #include <boost/math/quadrature/tanh_sinh.hpp>
+#include <cmath>
+#include <exception>
+#include <numbers>
+#include <utility>
 
 namespace qv {
 
@@ -36,11 +37,20 @@ constexpr double KRONROD_POINTS = 61;
 // Where an infinite range with a known oscillating factor leaves its finite middle for
 // Ooura's rules: the ends Calculate's own panels use.
 constexpr double OOURA_SPLIT = 3;
+// The double-exponential rules converge so fast that a few more points take them near full
+// precision: they are asked for this part of the tolerance too.
+constexpr double DOUBLE_EXPONENTIAL_SHARE = 1e-3;
+// Ooura's rules reach near full precision on a tail that falls smoothly at little cost: they
+// are asked for this part of the tolerance, so that a tail whose value is small beside its
+// size still has its digits.
+constexpr double OOURA_TOLERANCE_SHARE = 1e-3;
 
 // The library chooses between a rule's one- and two-argument forms by what the integrand
 // accepts, which a std::function does not say: a lambda of one argument does.
 auto OneArgument(const RealFunction& f) {
-    return [&f](double x) { return f(x); };
+    return [&f](double x) {
+        return f(x);
+    };
 }
 
 LibraryEstimate Checked(double value, double error, double l1) {
@@ -70,7 +80,8 @@ LibraryEstimate TanhSinh(const RealFunction& f, double a, double b, double toler
         bq::tanh_sinh<double> rule(TANH_SINH_REFINEMENTS);
         double error = 0;
         double l1 = 0;
-        const double v = rule.integrate(OneArgument(f), a, b, tolerance, &error, &l1);
+        const double v =
+            rule.integrate(OneArgument(f), a, b, tolerance * DOUBLE_EXPONENTIAL_SHARE, &error, &l1);
         return Checked(v, error, l1);
     });
 }
@@ -79,8 +90,8 @@ LibraryEstimate GaussKronrod(const RealFunction& f, double a, double b, double t
     return Guarded([&] {
         double error = 0;
         double l1 = 0;
-        const double v = bq::gauss_kronrod<double, 61>::integrate(OneArgument(f), a, b, GAUSS_KRONROD_DEPTH,
-                                                                  tolerance, &error, &l1);
+        const double v = bq::gauss_kronrod<double, 61>::integrate(
+            OneArgument(f), a, b, GAUSS_KRONROD_DEPTH, tolerance, &error, &l1);
         return Checked(v, error, l1);
     });
 }
@@ -90,7 +101,8 @@ LibraryEstimate ExpSinh(const RealFunction& f, double a, double b, double tolera
         bq::exp_sinh<double> rule;
         double error = 0;
         double l1 = 0;
-        const double v = rule.integrate(OneArgument(f), a, b, tolerance, &error, &l1);
+        const double v =
+            rule.integrate(OneArgument(f), a, b, tolerance * DOUBLE_EXPONENTIAL_SHARE, &error, &l1);
         return Checked(v, error, l1);
     });
 }
@@ -100,7 +112,8 @@ LibraryEstimate SinhSinh(const RealFunction& f, double tolerance) {
         bq::sinh_sinh<double> rule;
         double error = 0;
         double l1 = 0;
-        const double v = rule.integrate(OneArgument(f), tolerance, &error, &l1);
+        const double v =
+            rule.integrate(OneArgument(f), tolerance * DOUBLE_EXPONENTIAL_SHARE, &error, &l1);
         return Checked(v, error, l1);
     });
 }
@@ -119,15 +132,17 @@ LibraryEstimate OouraTail(const OscillatingFactor& factor, double c, bool leftwa
                           double tolerance) {
     return Guarded([&] {
         const double direction = leftward ? -1 : 1;
-        const auto h = [&](double t) { return factor.g(c + direction * t); };
+        const auto h = [&](double t) {
+            return factor.g(c + direction * t);
+        };
         const double theta = factor.k * c + factor.phase;
         const double cosTheta = std::cos(theta);
         const double sinTheta = std::sin(theta);
         // trig(theta + direction kt) = a cos(kt) + b sin(kt)
         const double a = factor.sine ? sinTheta : cosTheta;
         const double b = direction * (factor.sine ? cosTheta : -sinTheta);
-        bq::ooura_fourier_cos<double> cosRule(tolerance);
-        bq::ooura_fourier_sin<double> sinRule(tolerance);
+        bq::ooura_fourier_cos<double> cosRule(tolerance * OOURA_TOLERANCE_SHARE);
+        bq::ooura_fourier_sin<double> sinRule(tolerance * OOURA_TOLERANCE_SHARE);
         const std::pair<double, double> cosPart = cosRule.integrate(h, factor.k);
         const std::pair<double, double> sinPart = sinRule.integrate(h, factor.k);
         const double cosError = std::fabs(cosPart.first) * cosPart.second;
@@ -138,12 +153,11 @@ LibraryEstimate OouraTail(const OscillatingFactor& factor, double c, bool leftwa
     });
 }
 
-
 // Gauss-Kronrod over [a, b] in equal pieces of a few periods of the oscillation, where their
 // number fits the evaluations left; else over the whole range at once (an oscillation too
 // small to matter, as in 1 + 1e-20 cos(1e8 x), needs no pieces).
-LibraryEstimate GaussKronrodInPieces(const RealFunction& f, double a, double b,
-                                     double tolerance, const LibraryRange& range) {
+LibraryEstimate GaussKronrodInPieces(const RealFunction& f, double a, double b, double tolerance,
+                                     const LibraryRange& range) {
     const double periods = range.frequency * (b - a) / (2 * std::numbers::pi);
     const double pieces = std::ceil(periods / PERIODS_PER_PIECE);
     if (!(pieces > 1) || pieces * KRONROD_POINTS > range.evaluationsLeft) {
@@ -166,10 +180,44 @@ LibraryEstimate GaussKronrodInPieces(const RealFunction& f, double a, double b,
     return total;
 }
 
-LibraryEstimate Finite(const RealFunction& f, double a, double b, double tolerance,
-                       RuleKind kind, const LibraryRange& range) {
+LibraryEstimate Finite(const RealFunction& f, double a, double b, double tolerance, RuleKind kind,
+                       const LibraryRange& range) {
     return kind == RuleKind::DOUBLE_EXPONENTIAL ? TanhSinh(f, a, b, tolerance)
                                                 : GaussKronrodInPieces(f, a, b, tolerance, range);
+}
+
+LibraryEstimate Infinite(const RealFunction& f, double lo, double hi, double tolerance,
+                         RuleKind kind) {
+    if (kind == RuleKind::GAUSS_KRONROD) {
+        return GaussKronrod(f, lo, hi, tolerance);
+    }
+    if (std::isinf(lo) && std::isinf(hi)) {
+        return SinhSinh(f, tolerance);
+    }
+    return ExpSinh(f, lo, hi, tolerance);
+}
+
+// Ooura's rules sum the oscillation's half-periods as if the rest of the integrand fell to 0:
+// where it does not (the tail of sin(x) or x cos(x)), they give the value of an integral that
+// has none. The rest must fall at each of these distances along the tail, by the last to
+// this part of what it was at the first.
+constexpr std::array<double, 4> DECAY_PROBES = {10, 100, 1000, 10000};
+constexpr double DECAYED = 0.5;
+
+bool RestFalls(const OscillatingFactor& factor, double c, bool leftward) {
+    const double direction = leftward ? -1 : 1;
+    const double scale = std::max(1.0, std::fabs(c));
+    double first = 0;
+    double previous = std::numeric_limits<double>::infinity();
+    for (const double d : DECAY_PROBES) {
+        const double g = std::fabs(factor.g(c + direction * d * scale));
+        if (!std::isfinite(g) || !(g < previous)) {
+            return false;
+        }
+        first = d == DECAY_PROBES[0] ? g : first;
+        previous = g;
+    }
+    return previous <= DECAYED * first;
 }
 
 // An infinite range whose oscillating factor is known: the finite middle by the kind's rule,
@@ -188,6 +236,17 @@ LibraryEstimate WithOouraTails(const RealFunction& f, const OscillatingFactor& f
     } else {
         a = hi == 0 ? -OOURA_SPLIT : -2 * std::fabs(hi);
     }
+    const bool rightFalls =
+        !std::isinf(hi) || Guarded([&] {
+                               return LibraryEstimate{0, 0, 0, RestFalls(factor, b, false)};
+                           }).ok;
+    const bool leftFalls =
+        !std::isinf(lo) || Guarded([&] {
+                               return LibraryEstimate{0, 0, 0, RestFalls(factor, a, true)};
+                           }).ok;
+    if (!rightFalls || !leftFalls) {
+        return Infinite(f, lo, hi, tolerance, kind);
+    }
     LibraryEstimate e = Finite(f, a, b, tolerance, kind, range);
     if (std::isinf(hi)) {
         e = Sum(e, OouraTail(factor, b, false, tolerance));
@@ -196,17 +255,6 @@ LibraryEstimate WithOouraTails(const RealFunction& f, const OscillatingFactor& f
         e = Sum(e, OouraTail(factor, a, true, tolerance));
     }
     return e;
-}
-
-LibraryEstimate Infinite(const RealFunction& f, double lo, double hi, double tolerance,
-                         RuleKind kind) {
-    if (kind == RuleKind::GAUSS_KRONROD) {
-        return GaussKronrod(f, lo, hi, tolerance);
-    }
-    if (std::isinf(lo) && std::isinf(hi)) {
-        return SinhSinh(f, tolerance);
-    }
-    return ExpSinh(f, lo, hi, tolerance);
 }
 
 } // namespace

@@ -59,10 +59,10 @@ struct LibraryRange {
     double evaluationsLeft = 0;
 };
 
-// The integral of f over the range by rules of the kind given, to a relative tolerance. An infinite end goes to Ooura's rules where the integrand's
-// oscillating factor is known, else to the kind's rule for a half-line or the line. A rule
-// that throws (a singular point met, a tail that does not fall, a budget spent) gives an
-// estimate that is not ok.
+// The integral of f over the range by rules of the kind given, to a relative tolerance. An infinite
+// end goes to Ooura's rules where the integrand's oscillating factor is known, else to the kind's
+// rule for a half-line or the line. A rule that throws (a singular point met, a tail that does not
+// fall, a budget spent) gives an estimate that is not ok.
 [[nodiscard]] LibraryEstimate LibraryIntegral(const RealFunction& f,
                                               const std::optional<OscillatingFactor>& factor,
                                               const LibraryRange& range, double tolerance,

@@ -24,8 +24,7 @@ struct OscillatingSplit {
 // The factor of the integrand whose argument is linear in the variable with slope +-frequency
 // and that multiplies all the rest (through products, numerators, brackets and negation);
 // none where there is no such factor. The variable is unbound afterwards.
-[[nodiscard]] std::optional<OscillatingSplit> SplitOscillatingFactor(MathObj integrand,
-                                                                     MathObj variable,
-                                                                     double frequency);
+[[nodiscard]] std::optional<OscillatingSplit>
+SplitOscillatingFactor(MathObj integrand, MathObj variable, double frequency);
 
 } // namespace qv

@@ -229,7 +229,8 @@ TEST_F(Calculus, IntegralsAgreeWithTheirValues) {
 }
 
 // Each count is the panels' (9 for x, whose first refinement is exact; 45 for sin, whose
-// panels follow its oscillation and extrapolate) and the independent check's together.
+// panels follow its oscillation and extrapolate) and the independent check's together (for
+// sin one Gauss-Kronrod pair, and tanh-sinh as the second rule, asked before the panels).
 TEST_F(Calculus, IntegrationCountsItsWork) {
     const struct {
         const char* text;
@@ -240,9 +241,9 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
         // Zero at all of the first nine points: the panels saw nothing, and the library's two
         // kinds of rule both find 0.
         {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 121},
-        {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 167},
-        {"Integral(ln(x)*d*x):(0):(1)", -1, 928},
-        {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1587},
+        {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 202},
+        {"Integral(ln(x)*d*x):(0):(1)", -1, 1023},
+        {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1910},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -396,6 +397,10 @@ TEST_F(Calculus, AnIntegralHasAValueOnlyWhereItsErrorAllowsIt) {
         const double got = Value(c.text);
         if (std::isnan(got)) {
             EXPECT_FALSE(c.given) << "no value";
+        } else if (got == 0) {
+            // 0 stands for a value lost in the rounding of the integral of |f| (at least 0.1
+            // for each of these): cos(5x) e^(-x^2/9) over the line is 2e-24.
+            EXPECT_LE(std::fabs(c.value), 1e-13);
         } else {
             EXPECT_NEAR(got, c.value, 1e-5 * std::fabs(c.value));
         }
