@@ -145,6 +145,10 @@ struct IntegContext {
     // No kink (abs, floor, min, ...) in the integrand: a panel's rules err by their leading
     // terms only where the integrand is smooth.
     bool smooth = true;
+    // The integrand is g(x) times sin or cos of kx + c, g not oscillating: only then does
+    // the tail beyond X hold no more than its bound, the oscillation's mean being 0. Beside a
+    // plain term, or squared, the tail holds about its mean times the integral of g.
+    bool meanZeroTail = false;
 };
 
 // 1 for the outermost integral, one more for each integrand being evaluated around it.
@@ -299,7 +303,7 @@ Unresolved UnresolvedError(const IntegContext& ctx, const Panel& p,
     const double width = std::fabs(p.b - p.a);
     const double largest = LargestValue(parts);
     const double held = UNRESOLVED_SHARE * width * largest;
-    if (!ctx.transform || (p.a != 0 && p.b != 0)) {
+    if (!ctx.transform || (p.a != 0 && p.b != 0) || !ctx.meanZeroTail) {
         return {held, false};
     }
     const double tail = TAIL_SHARE * width * width * largest / ctx.frequency;
@@ -878,9 +882,9 @@ void PushUnsettled(IntegContext& ctx, Checker& checker, const IntegralEstimate& 
 }
 
 // The library's two rules for an oscillating integrand, asked before the panels: where the
-// first is confident and the second does not refute it, the panels may take the integral's
-// million (less a reserve) to confirm it; otherwise only what keeps a "?" within
-// NO_VALUE_BUDGET.
+// first is confident over a finite range and the second can neither confirm nor refute it,
+// the panels may take the integral's million to confirm it; otherwise only what keeps a "?"
+// within NO_VALUE_BUDGET.
 struct EarlyChecks {
     std::optional<IntegralEstimate> first;
     std::optional<IntegralEstimate> second;
@@ -899,8 +903,12 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
     }
     checker.budget.most = checker.budget.spent + SECOND_CHECK_RESERVE;
     early.second = checker.check(ctx, lo, hi, checker.secondKind);
-    if (JudgeTwo(*early.first, *early.second, ctx.valueTolerance, FirstError::COUNTED) !=
-        Verdict::NONE) {
+    // Where the two rules agree, their value stands should the panels fail: the panels need
+    // no more than their first budget. Where the second cannot settle (tanh-sinh over many
+    // periods of a finite range), only the panels can confirm the first.
+    const Verdict verdict =
+        JudgeTwo(*early.first, *early.second, ctx.valueTolerance, FirstError::COUNTED);
+    if (verdict == Verdict::UNDECIDED && std::isfinite(lo) && std::isfinite(hi)) {
         early.panelBudget = WHOLE_BUDGET - checker.budget.spent;
     }
     return early;
@@ -915,6 +923,8 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         return;
     }
     Checker checker = MakeChecker(ctx, lo, hi);
+    ctx.meanZeroTail =
+        checker.split && FastestFrequency(checker.split->rest.get(), ctx.variable, lo, hi) == 0;
     EarlyChecks early = CheckFirst(ctx, checker, lo, hi);
     ctx.budget = early.panelBudget;
     const bool canFollow = PanelsCanFollow(ctx, lo, hi);
