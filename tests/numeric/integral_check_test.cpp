@@ -98,6 +98,10 @@ TEST_F(IntegralCheck, EveryDecimalIsRightOrThereIsNone) {
         {"Integral(x*sin(2*x)/(x^2+4)*d*x):(-\xB0):(\xB0)", 0.0575402765786508252554207807448, 0,
          Must::VALUE_OR_NONE},
         {"Integral(cos(x)*d*x):(-\xB0):(\xB0)", NO_VALUE, 0, Must::NO_VALUE},
+        // Rules made for Fourier integrals sum these as if the rest of the integrand fell,
+        // and symmetric rules give an odd one 0: neither has an integral.
+        {"Integral(sin(x)*d*x):(0):(\xB0)", NO_VALUE, 0, Must::NO_VALUE},
+        {"Integral(x*cos(5*x)*d*x):(-\xB0):(\xB0)", NO_VALUE, 0, Must::NO_VALUE},
         {"Integral(cos(10^300*x)/(1+x^2)*d*x):(-\xB0):(\xB0)", 0, 1, Must::VALUE_OR_NONE},
         // Values that must come.
         {"Integral(cos(2*x)/(1+x^2)*d*x):(-\xB0):(\xB0)", 0.425168331587636328439122361209, 0,
