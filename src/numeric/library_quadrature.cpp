@@ -34,6 +34,8 @@ constexpr size_t TANH_SINH_REFINEMENTS = 10;
 constexpr double PERIODS_PER_PIECE = 5;
 constexpr unsigned PIECE_DEPTH = 0;
 constexpr double KRONROD_POINTS = 61;
+// What tanh-sinh takes over a piece of a few periods, about, to settle.
+constexpr double TANH_SINH_POINTS_PER_PIECE = 120;
 // Where an infinite range with a known oscillating factor leaves its finite middle for
 // Ooura's rules: the ends Calculate's own panels use.
 constexpr double OOURA_SPLIT = 3;
@@ -153,15 +155,16 @@ LibraryEstimate OouraTail(const OscillatingFactor& factor, double c, bool leftwa
     });
 }
 
-// Gauss-Kronrod over [a, b] in equal pieces of a few periods of the oscillation, where their
-// number fits the evaluations left; else over the whole range at once (an oscillation too
-// small to matter, as in 1 + 1e-20 cos(1e8 x), needs no pieces).
-LibraryEstimate GaussKronrodInPieces(const RealFunction& f, double a, double b, double tolerance,
-                                     const LibraryRange& range) {
+// A rule over [a, b] in equal pieces of a few periods of the oscillation, where their number
+// fits the evaluations left; else over the whole range at once (an oscillation too small to
+// matter, as in 1 + 1e-20 cos(1e8 x), needs no pieces).
+template <typename Rule>
+LibraryEstimate InPieces(double a, double b, const LibraryRange& range, double pointsPerPiece,
+                         Rule rule) {
     const double periods = range.frequency * (b - a) / (2 * std::numbers::pi);
     const double pieces = std::ceil(periods / PERIODS_PER_PIECE);
-    if (!(pieces > 1) || pieces * KRONROD_POINTS > range.evaluationsLeft) {
-        return GaussKronrod(f, a, b, tolerance);
+    if (!(pieces > 1) || pieces * pointsPerPiece > range.evaluationsLeft) {
+        return rule(a, b);
     }
     const auto count = static_cast<int64_t>(pieces);
     const double width = (b - a) / pieces;
@@ -169,21 +172,32 @@ LibraryEstimate GaussKronrodInPieces(const RealFunction& f, double a, double b, 
     for (int64_t i = 0; i < count && total.ok; ++i) {
         const double left = a + static_cast<double>(i) * width;
         const double right = i + 1 == count ? b : left + width;
-        total = Sum(total, Guarded([&] {
-                        double error = 0;
-                        double l1 = 0;
-                        const double v = bq::gauss_kronrod<double, 61>::integrate(
-                            OneArgument(f), left, right, PIECE_DEPTH, tolerance, &error, &l1);
-                        return Checked(v, error, l1);
-                    }));
+        total = Sum(total, rule(left, right));
     }
     return total;
 }
 
 LibraryEstimate Finite(const RealFunction& f, double a, double b, double tolerance, RuleKind kind,
                        const LibraryRange& range) {
-    return kind == RuleKind::DOUBLE_EXPONENTIAL ? TanhSinh(f, a, b, tolerance)
-                                                : GaussKronrodInPieces(f, a, b, tolerance, range);
+    if (kind == RuleKind::DOUBLE_EXPONENTIAL) {
+        // Over a few periods tanh-sinh converges as over any analytic piece.
+        return InPieces(a, b, range, TANH_SINH_POINTS_PER_PIECE,
+                        [&](double l, double r) { return TanhSinh(f, l, r, tolerance); });
+    }
+    // The whole range adaptively; a piece by the pair once (a piece whose value cancels to
+    // rounding would otherwise be halved for a relative tolerance it can never meet).
+    return InPieces(a, b, range, KRONROD_POINTS, [&](double l, double r) {
+        if (l == a && r == b) {
+            return GaussKronrod(f, l, r, tolerance);
+        }
+        return Guarded([&] {
+            double error = 0;
+            double l1 = 0;
+            const double v = bq::gauss_kronrod<double, 61>::integrate(
+                OneArgument(f), l, r, PIECE_DEPTH, tolerance, &error, &l1);
+            return Checked(v, error, l1);
+        });
+    });
 }
 
 LibraryEstimate Infinite(const RealFunction& f, double lo, double hi, double tolerance,
@@ -211,6 +225,10 @@ bool RestFalls(const OscillatingFactor& factor, double c, bool leftward) {
     double previous = std::numeric_limits<double>::infinity();
     for (const double d : DECAY_PROBES) {
         const double g = std::fabs(factor.g(c + direction * d * scale));
+        if (g == 0) {
+            // Fallen below what doubles hold (e^(-x)).
+            return true;
+        }
         if (!std::isfinite(g) || !(g < previous)) {
             return false;
         }
