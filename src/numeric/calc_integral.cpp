@@ -23,12 +23,11 @@
 #include "numeric/calc_arith.h"
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
+#include "numeric/integral_check.h"
 #include "numeric/integral_judge.h"
+#include "numeric/integral_panels.h"
 #include "numeric/integrand_frequency.h"
-#include "numeric/integrand_terms.h"
-#include "numeric/library_quadrature.h"
 #include "numeric/non_finite.h"
-#include "numeric/oscillating_factor.h"
 
 namespace qv {
 
@@ -52,11 +51,6 @@ constexpr double PARENT_ERROR_SHARE = 1.0 / 64;
 // Narrower than this many units of the last place of its ends, a panel's points no longer
 // stand apart: refining it further says nothing.
 constexpr double NARROWEST_PANEL_ULPS = 128;
-constexpr int32_t DEFAULT_DEPTH_LIMIT = 43;
-// An integral has a value only where its panels' errors together are within this part of it,
-// or within the notebook's tolerance where that is larger: thousands of panels, each within
-// the tolerance of the integral's size, add up to far more than a value that cancels.
-constexpr double VALUE_TOLERANCE = 1e-5;
 // A panel's two rules are believed once it spans at most this phase of the integrand's
 // fastest oscillation; wider, its points sample the oscillation at random and may agree by
 // chance.
@@ -98,58 +92,9 @@ constexpr double INFINITE_SPLIT = 3;
 // arithmetic's reach: a value of 0 (the integral of sin over a period) settles there, where
 // the value's own tolerance could never be met.
 constexpr double ZERO_GOAL_SHARE = 3e-13;
-// The evaluations the panels of one integral may take, all ranges and retries together, until
-// the integral sets its own.
-constexpr int64_t PANEL_BUDGET = 1'000'000;
 // A panel settles in about this many evaluations once it follows the oscillation: an
 // integrand that would need more panels than the budget allows is not tried.
 constexpr double EVALUATIONS_PER_RESOLVED_PANEL = 3;
-
-// The integral being computed.
-struct IntegContext {
-    MathObj integrand = nullptr;
-    MathObj variable = nullptr;
-    double tolerance = 0;
-    // The part of the whole value its errors together may reach.
-    double valueTolerance = VALUE_TOLERANCE;
-    // The largest angular frequency of the integrand's oscillating factors, 0 for none.
-    double frequency = 0;
-    // The errors of the ranges integrated so far.
-    double error = 0;
-    // The sizes of the ranges integrated so far: about the integral of |f|.
-    double size = 0;
-    // The error each range is refined to, where the ranges cancel one another; 0: the
-    // tolerance of the range's own value.
-    double errorGoal = 0;
-    double differential = 1;
-    bool transform = false;
-    int32_t depthLimit = DEFAULT_DEPTH_LIMIT;
-    int64_t evaluations = 0;
-    // The panels' evaluations over the whole integral, and how many they may take.
-    int64_t total = 0;
-    int64_t budget = PANEL_BUDGET;
-    // The largest value seen in the range being integrated.
-    double largest = 0;
-    // The panels stopped for want of evaluations or of progress, not for what the integrand
-    // showed (a pole, a value not finite): an independent method may yet settle it.
-    bool gaveUp = false;
-    // The deepest panel refined in a plain range, and its middle: where the integrand is
-    // hardest to follow (a singular point, a kink).
-    int32_t deepest = 0;
-    double hardest = NOT_A_NUMBER;
-    // The largest mapped value |F(t)| = |f(1/t)| / t^2 of the oscillating tail panels so far,
-    // and whether a later one grew past it: a tail whose amplitude falls slower than 1/x^2
-    // (sin(x)/x) is never bounded by its panels.
-    double tailLargest = 0;
-    bool slowTail = false;
-    // No kink (abs, floor, min, ...) in the integrand: a panel's rules err by their leading
-    // terms only where the integrand is smooth.
-    bool smooth = true;
-    // The integrand is g(x) times sin or cos of kx + c, g not oscillating: only then does
-    // the tail beyond X hold no more than its bound, the oscillation's mean being 0. Beside a
-    // plain term, or squared, the tail holds about its mean times the integral of g.
-    bool meanZeroTail = false;
-};
 
 // 1 for the outermost integral, one more for each integrand being evaluated around it.
 int32_t integralNesting = 1;
@@ -164,56 +109,6 @@ struct Panel {
 
 ComplexValue Add(ComplexValue a, ComplexValue b) {
     return {a.re + b.re, a.im + b.im};
-}
-
-ComplexValue IntegrandAt(IntegContext& ctx, double x) {
-    if (++ctx.evaluations > _integrandEvaluationBudget || ++ctx.total > ctx.budget) {
-        ctx.gaveUp = true;
-        return {NOT_A_NUMBER, NOT_A_NUMBER};
-    }
-    ++_integrandEvaluations;
-    struct Scope {
-        IntegContext& ctx;
-        bool savedEstimate;
-        explicit Scope(IntegContext& c)
-            : ctx(c)
-            , savedEstimate(_estimateFromBounds) {
-            ++integralNesting;
-            _estimateFromBounds = true;
-        }
-        ~Scope() {
-            _estimateFromBounds = savedEstimate;
-            --integralNesting;
-            try {
-                UnbindVar(ctx.variable);
-            } catch (const QvError&) {
-                // Nothing to undo: the binding was never made.
-            }
-        }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-        Scope(Scope&&) = delete;
-        Scope& operator=(Scope&&) = delete;
-    };
-    ComplexValue value;
-    {
-        const Scope scope(ctx);
-        BindVarReal(ctx.variable, ctx.transform ? 1 / x : x);
-        Calc(ctx.integrand);
-        value = PopComplex();
-    }
-    xCheckAbort();
-    value.re /= ctx.differential;
-    value.im /= ctx.differential;
-    if (ctx.transform) {
-        value.re /= -(x * x);
-        value.im /= -(x * x);
-    }
-    const double size = std::fabs(value.re) + std::fabs(value.im);
-    if (std::isfinite(size)) {
-        ctx.largest = std::max(ctx.largest, size);
-    }
-    return value;
 }
 
 double Mid(double a, double b) {
@@ -526,15 +421,6 @@ double Inverse(double x) {
     return std::isinf(x) ? 0 : 1 / x;
 }
 
-// The differential's value, by which every integrand value is divided.
-double DifferentialValue(const IntegContext& ctx) {
-    {
-        const ScopedValue<bool> fromBounds(_estimateFromBounds, true);
-        CalcVarValue(ctx.variable);
-    }
-    return PopReal();
-}
-
 Estimate AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b) {
     ctx.transform = transform;
     ctx.evaluations = 0;
@@ -620,337 +506,6 @@ bool WithinItsError(const IntegContext& ctx, ComplexValue v, int32_t ranges) {
            ctx.error <= ZERO_GOAL_SHARE * ranges * ctx.size;
 }
 
-// The panels' estimate. The ranges' values are believed together only where their errors
-// together are within the tolerance of their sum (or within the arithmetic's reach of 0).
-// Ranges that cancel one another (the tails of cos(3x) e^(-x^2/4) against its middle) are
-// integrated once more, each to a share of the tolerance of the sum the first time found.
-IntegralEstimate PanelsEstimate(IntegContext& ctx, double lo, double hi) {
-    const int32_t ranges = PushRanges(ctx, lo, hi);
-    ComplexValue v = PopComplex();
-    const double goal = std::max(ctx.valueTolerance * std::hypot(v.re, v.im) * GOAL_MARGIN / ranges,
-                                 ZERO_GOAL_SHARE * ctx.size);
-    // A goal below what the arithmetic can give of the integral's size is never met.
-    if (ranges > 1 && !WithinItsError(ctx, v, ranges) && std::isfinite(ctx.error) &&
-        goal > MIN_RELATIVE_TOLERANCE * ctx.size && std::isfinite(goal)) {
-        ctx.error = 0;
-        ctx.size = 0;
-        ctx.errorGoal = goal;
-        (void)PushRanges(ctx, lo, hi);
-        v = PopComplex();
-    }
-    const bool finite = std::isfinite(v.re) && std::isfinite(v.im) && std::isfinite(ctx.error);
-    // Exactly 0 with no error: no point saw the integrand (or all fell on its zeros), which
-    // says nothing; the library's rules decide alone.
-    const bool blind = v.re == 0 && v.im == 0 && ctx.error == 0;
-    return {v, ctx.error, ctx.size, finite && !blind && WithinItsError(ctx, v, ranges)};
-}
-
-// --- The independent check --------------------------------------------------------------
-
-// The library's rules stop (no estimate) where they ask for more than this, or for more than
-// a caller's smaller budget: the first rule, asked before the panels, and each one after.
-constexpr int64_t FIRST_CHECK_BUDGET = 150'000;
-constexpr int64_t LIBRARY_BUDGET = 150'000;
-// What one integral may cost in all, and what it may cost where it ends with no value.
-constexpr int64_t WHOLE_BUDGET = 1'000'000;
-constexpr int64_t NO_VALUE_BUDGET = 300'000;
-// The panels' first pass: what a "?" may cost with both of the library's rules after it.
-constexpr int64_t QUICK_BUDGET = 150'000;
-// What the panels leave of the million for the library's second rule.
-constexpr int64_t SECOND_CHECK_RESERVE = 50'000;
-// The relative tolerance the library's rules are asked for: well within the value's.
-constexpr double LIBRARY_TOLERANCE = 1e-9;
-// A phase the arithmetic gives to this many radians at the range's farthest point is beyond
-// what doubles resolve: no rule can follow the oscillation.
-constexpr double LARGEST_PHASE_ERROR = 1e-3;
-
-struct LibraryBudget {
-    int64_t spent = 0;
-    int64_t most = 0;
-};
-
-// The real or imaginary part of the integrand for the library's rules: each value counted
-// with the panels' and polled for an interruption (IntegrandAt), within the library's budget.
-RealFunction LibraryPart(IntegContext& ctx, LibraryBudget& budget, bool imaginary,
-                         bool& sawImaginary) {
-    return [&ctx, &budget, imaginary, &sawImaginary](double x) {
-        if (++budget.spent > budget.most) {
-            throw LibraryBudgetSpent{};
-        }
-        ctx.evaluations = 0;
-        const ComplexValue v = IntegrandAt(ctx, x);
-        sawImaginary = sawImaginary || v.im != 0;
-        return imaginary ? v.im : v.re;
-    };
-}
-
-// One estimate by the library's rules of one kind, the imaginary part too where the
-// integrand has one.
-IntegralEstimate LibraryCheckWhole(const IntegContext& panels, double lo, double hi, RuleKind kind,
-                                   LibraryBudget& budget, const OscillatingSplit* split) {
-    IntegContext ctx = panels;
-    ctx.transform = false;
-    ctx.budget = std::numeric_limits<int64_t>::max();
-    ctx.differential = DifferentialValue(ctx);
-    IntegContext rest = ctx;
-    if (split != nullptr) {
-        rest.integrand = split->rest.get();
-    }
-    bool sawImaginary = false;
-    const auto part = [&](bool imaginary) {
-        std::optional<OscillatingFactor> factor;
-        if (split != nullptr) {
-            factor = OscillatingFactor{LibraryPart(rest, budget, imaginary, sawImaginary),
-                                       split->sine, split->k, split->phase, split->sign};
-        }
-        return LibraryIntegral(LibraryPart(ctx, budget, imaginary, sawImaginary), factor,
-                               {lo, hi, panels.hardest, panels.smooth ? panels.frequency : 0,
-                                static_cast<double>(budget.most - budget.spent)},
-                               LIBRARY_TOLERANCE, kind);
-    };
-    const LibraryEstimate re = part(false);
-    LibraryEstimate im{0, 0, 0, true};
-    if (sawImaginary && re.ok) {
-        im = part(true);
-    }
-    return {{re.value, im.value}, re.error + im.error, re.l1 + im.l1, re.ok && im.ok};
-}
-
-// Over an infinite range, the estimates of a sum's terms, each by the rules made for it (its
-// own oscillating factor for Ooura's rules), added; the whole integrand's where it is no sum
-// or the range is finite (where a term's tiny oscillation, 1e-20 cos(1e8 x) beside 1, would
-// ask for digits the whole does not need).
-IntegralEstimate LibraryCheck(const IntegContext& panels, double lo, double hi, RuleKind kind,
-                              LibraryBudget& budget, const OscillatingSplit* split) {
-    const bool infinite = !std::isfinite(lo) || !std::isfinite(hi);
-    const std::vector<OwnedObj> terms =
-        infinite ? SumTermIntegrands(panels.integrand) : std::vector<OwnedObj>{};
-    if (terms.empty()) {
-        return LibraryCheckWhole(panels, lo, hi, kind, budget, split);
-    }
-    IntegralEstimate total{{0, 0}, 0, 0, true};
-    for (const OwnedObj& term : terms) {
-        IntegContext ctx = panels;
-        ctx.integrand = term.get();
-        ctx.frequency = FastestFrequency(ctx.integrand, ctx.variable, lo, hi);
-        const std::optional<OscillatingSplit> own =
-            infinite ? SplitOscillatingFactor(ctx.integrand, ctx.variable, ctx.frequency)
-                     : std::nullopt;
-        const IntegralEstimate e =
-            LibraryCheckWhole(ctx, lo, hi, kind, budget, own ? &*own : nullptr);
-        total = {{total.value.re + e.value.re, total.value.im + e.value.im},
-                 total.error + e.error,
-                 total.l1 + e.l1,
-                 total.settled && e.settled};
-        if (!total.settled) {
-            break;
-        }
-    }
-    return total;
-}
-
-// How far from 0 the integral's finite panels reach.
-double FiniteExtent(double lo, double hi) {
-    double extent = INFINITE_SPLIT;
-    for (const double end : {lo, hi}) {
-        if (std::isfinite(end)) {
-            extent = std::max(extent, 2 * std::fabs(end));
-        }
-    }
-    return extent;
-}
-
-// An oscillation whose phase the arithmetic cannot give over the range.
-bool BeyondTheArithmetic(const IntegContext& ctx, double lo, double hi) {
-    return !std::isfinite(ctx.frequency) ||
-           ctx.frequency * FiniteExtent(lo, hi) * std::numeric_limits<double>::epsilon() >
-               LARGEST_PHASE_ERROR;
-}
-
-// Whether the panels can follow the oscillation over the finite part within their budget.
-bool PanelsCanFollow(const IntegContext& ctx, double lo, double hi) {
-    const double span = std::isfinite(lo) && std::isfinite(hi) ? hi - lo : FiniteExtent(lo, hi);
-    return ctx.frequency * span / RESOLVED_PHASE * EVALUATIONS_PER_RESOLVED_PANEL <=
-           static_cast<double>(ctx.budget);
-}
-
-// The library's rules for one integral: the oscillating factor of an infinite range, the
-// kinds in the order they are asked, and the evaluations left to them.
-struct Checker {
-    std::optional<OscillatingSplit> split;
-    RuleKind firstKind = RuleKind::DOUBLE_EXPONENTIAL;
-    RuleKind secondKind = RuleKind::GAUSS_KRONROD;
-    LibraryBudget budget;
-
-    IntegralEstimate check(const IntegContext& ctx, double lo, double hi, RuleKind kind) {
-        return LibraryCheck(ctx, lo, hi, kind, budget, split ? &*split : nullptr);
-    }
-};
-
-Checker MakeChecker(const IntegContext& ctx, double lo, double hi) {
-    Checker c;
-    const bool infinite = !std::isfinite(lo) || !std::isfinite(hi);
-    if (infinite) {
-        c.split = SplitOscillatingFactor(ctx.integrand, ctx.variable, ctx.frequency);
-    }
-    // Gauss-Kronrod (in pieces over a finite range or an infinite range's middle) for an
-    // integrand that oscillates, the double-exponential rules for singular ends, half-lines and
-    // the line.
-    if (ctx.frequency > 0) {
-        std::swap(c.firstKind, c.secondKind);
-    }
-    c.budget = {0, std::min(FIRST_CHECK_BUDGET, _integrandEvaluationBudget)};
-    return c;
-}
-
-// Whether an estimate of the library is confident: settled with its error within the
-// tolerance of its value.
-bool Confident(const IntegralEstimate& e, double tolerance) {
-    return e.settled && e.error <= tolerance * std::hypot(e.value.re, e.value.im);
-}
-
-// The panels' estimate confirmed by the library's rules: the first kind's, else the second's,
-// else the first again with the range split where the panels found the integrand hardest.
-Verdict Confirm(IntegContext& ctx, Checker& checker, const IntegralEstimate& panels,
-                const IntegralEstimate& first, double lo, double hi) {
-    Verdict verdict = JudgeTwo(panels, first, ctx.valueTolerance, FirstError::IGNORED);
-    if (verdict != Verdict::UNDECIDED) {
-        return verdict;
-    }
-    checker.budget.most =
-        checker.budget.spent + std::min(LIBRARY_BUDGET, _integrandEvaluationBudget);
-    verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.secondKind), ctx.valueTolerance,
-                       FirstError::IGNORED);
-    if (verdict == Verdict::UNDECIDED && std::isfinite(ctx.hardest)) {
-        verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.firstKind),
-                           ctx.valueTolerance, FirstError::IGNORED);
-    }
-    return verdict;
-}
-
-void PushVerdict(Verdict verdict, ComplexValue value) {
-    if (verdict == Verdict::VALUE) {
-        PushComplex(value.re, value.im);
-    } else if (verdict == Verdict::ZERO) {
-        PushReal(0);
-    } else {
-        PushReal(NOT_A_NUMBER);
-    }
-}
-
-// The panels' estimate within a budget of evaluations, afresh.
-IntegralEstimate PanelsWithin(IntegContext& ctx, double lo, double hi, int64_t budget) {
-    ctx.error = 0;
-    ctx.size = 0;
-    ctx.errorGoal = 0;
-    ctx.total = 0;
-    ctx.gaveUp = false;
-    ctx.tailLargest = 0;
-    ctx.budget = budget;
-    return PanelsEstimate(ctx, lo, hi);
-}
-
-// Where the panels could not settle: rules of the two kinds that agree give the value, else
-// the panels go again with what is left of the integral's million where they ran out of
-// evaluations on their first pass and the library's first rule is confident.
-void PushUnsettled(IntegContext& ctx, Checker& checker, const IntegralEstimate& first,
-                   std::optional<IntegralEstimate> second, double lo, double hi, bool mayRerun) {
-    const int64_t spent = std::max<int64_t>(ctx.total, 0) + checker.budget.spent;
-    if (!second) {
-        const bool confident = Confident(first, ctx.valueTolerance);
-        const int64_t left = (confident ? WHOLE_BUDGET : NO_VALUE_BUDGET) - spent;
-        checker.budget.most =
-            checker.budget.spent +
-            std::max<int64_t>(std::min({LIBRARY_BUDGET, _integrandEvaluationBudget, left}), 0);
-        second = checker.check(ctx, lo, hi, checker.secondKind);
-    }
-    Verdict verdict = JudgeTwo(first, *second, ctx.valueTolerance, FirstError::COUNTED);
-    if (verdict == Verdict::ZERO && (std::isinf(lo) || std::isinf(hi))) {
-        // Rules whose points lie symmetric about 0 give an odd integrand 0 over the line,
-        // whether its integral exists (x e^(-x^2)) or not (x cos(x)): only the panels tell.
-        verdict = Verdict::NONE;
-    }
-    if (verdict != Verdict::NONE || !mayRerun) {
-        PushVerdict(verdict, first.value);
-        return;
-    }
-    const IntegralEstimate panels =
-        PanelsWithin(ctx, lo, hi, WHOLE_BUDGET - spent - checker.budget.spent);
-    PushVerdict(panels.settled ? JudgeTwo(panels, first, ctx.valueTolerance, FirstError::IGNORED)
-                               : Verdict::NONE,
-                panels.value);
-}
-
-// The library's two rules for an oscillating integrand, asked before the panels: where the
-// first is confident over a finite range and the second can neither confirm nor refute it,
-// the panels may take the integral's million to confirm it; otherwise only what keeps a "?"
-// within NO_VALUE_BUDGET.
-struct EarlyChecks {
-    std::optional<IntegralEstimate> first;
-    std::optional<IntegralEstimate> second;
-    int64_t panelBudget = 0;
-};
-
-EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, double hi) {
-    EarlyChecks early;
-    early.panelBudget = QUICK_BUDGET;
-    if (!(ctx.frequency > 0)) {
-        return early;
-    }
-    early.first = checker.check(ctx, lo, hi, checker.firstKind);
-    if (!Confident(*early.first, ctx.valueTolerance)) {
-        return early;
-    }
-    checker.budget.most = checker.budget.spent + SECOND_CHECK_RESERVE;
-    early.second = checker.check(ctx, lo, hi, checker.secondKind);
-    // Where the two rules agree, their value stands should the panels fail: the panels need
-    // no more than their first budget. Where the second cannot settle (tanh-sinh over many
-    // periods of a finite range), only the panels can confirm the first.
-    const Verdict verdict =
-        JudgeTwo(*early.first, *early.second, ctx.valueTolerance, FirstError::COUNTED);
-    if (verdict == Verdict::UNDECIDED && std::isfinite(lo) && std::isfinite(hi)) {
-        early.panelBudget = WHOLE_BUDGET - checker.budget.spent;
-    }
-    return early;
-}
-
-// The value the estimates agree on, 0, or none. The panels' estimate stands where a rule of
-// the library confirms it; where the panels cannot settle, rules of the library's two kinds
-// that agree give the value.
-void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
-    if (BeyondTheArithmetic(ctx, lo, hi)) {
-        PushReal(NOT_A_NUMBER);
-        return;
-    }
-    Checker checker = MakeChecker(ctx, lo, hi);
-    ctx.meanZeroTail =
-        checker.split && FastestFrequency(checker.split->rest.get(), ctx.variable, lo, hi) == 0;
-    EarlyChecks early = CheckFirst(ctx, checker, lo, hi);
-    ctx.budget = early.panelBudget;
-    const bool canFollow = PanelsCanFollow(ctx, lo, hi);
-    IntegralEstimate panels;
-    if (canFollow) {
-        panels = PanelsWithin(ctx, lo, hi, early.panelBudget);
-    }
-    const bool sawNothing = panels.value.re == 0 && panels.value.im == 0 && panels.error == 0;
-    if (!panels.settled && canFollow && !ctx.gaveUp && !sawNothing) {
-        // The panels met what has no integral (a pole, a value not finite).
-        PushReal(NOT_A_NUMBER);
-        return;
-    }
-    if (!early.first) {
-        early.first = checker.check(ctx, lo, hi, checker.firstKind);
-    }
-    if (panels.settled) {
-        PushVerdict(Confirm(ctx, checker, panels, *early.first, lo, hi), panels.value);
-        return;
-    }
-    const bool mayRerun = canFollow && ctx.gaveUp && !ctx.slowTail &&
-                          early.panelBudget == QUICK_BUDGET &&
-                          Confident(*early.first, ctx.valueTolerance);
-    PushUnsettled(ctx, checker, *early.first, early.second, lo, hi, mayRerun);
-}
-
 // Whether the integrand holds a kink: a panel across one errs by more than its rules' leading
 // terms.
 bool HasKink(MathObj obj) {
@@ -977,6 +532,108 @@ bool HasKink(MathObj obj) {
 }
 
 } // namespace
+
+ComplexValue IntegrandAt(IntegContext& ctx, double x) {
+    if (++ctx.evaluations > _integrandEvaluationBudget || ++ctx.total > ctx.budget) {
+        ctx.gaveUp = true;
+        return {NOT_A_NUMBER, NOT_A_NUMBER};
+    }
+    ++_integrandEvaluations;
+    struct Scope {
+        IntegContext& ctx;
+        bool savedEstimate;
+        explicit Scope(IntegContext& c)
+            : ctx(c)
+            , savedEstimate(_estimateFromBounds) {
+            ++integralNesting;
+            _estimateFromBounds = true;
+        }
+        ~Scope() {
+            _estimateFromBounds = savedEstimate;
+            --integralNesting;
+            try {
+                UnbindVar(ctx.variable);
+            } catch (const QvError&) {
+                // Nothing to undo: the binding was never made.
+            }
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        Scope(Scope&&) = delete;
+        Scope& operator=(Scope&&) = delete;
+    };
+    ComplexValue value;
+    {
+        const Scope scope(ctx);
+        BindVarReal(ctx.variable, ctx.transform ? 1 / x : x);
+        Calc(ctx.integrand);
+        value = PopComplex();
+    }
+    xCheckAbort();
+    value.re /= ctx.differential;
+    value.im /= ctx.differential;
+    if (ctx.transform) {
+        value.re /= -(x * x);
+        value.im /= -(x * x);
+    }
+    const double size = std::fabs(value.re) + std::fabs(value.im);
+    if (std::isfinite(size)) {
+        ctx.largest = std::max(ctx.largest, size);
+    }
+    return value;
+}
+
+// The differential's value, by which every integrand value is divided.
+double DifferentialValue(const IntegContext& ctx) {
+    {
+        const ScopedValue<bool> fromBounds(_estimateFromBounds, true);
+        CalcVarValue(ctx.variable);
+    }
+    return PopReal();
+}
+
+// The panels' estimate. The ranges' values are believed together only where their errors
+// together are within the tolerance of their sum (or within the arithmetic's reach of 0).
+// Ranges that cancel one another (the tails of cos(3x) e^(-x^2/4) against its middle) are
+// integrated once more, each to a share of the tolerance of the sum the first time found.
+IntegralEstimate PanelsEstimate(IntegContext& ctx, double lo, double hi) {
+    const int32_t ranges = PushRanges(ctx, lo, hi);
+    ComplexValue v = PopComplex();
+    const double goal = std::max(ctx.valueTolerance * std::hypot(v.re, v.im) * GOAL_MARGIN / ranges,
+                                 ZERO_GOAL_SHARE * ctx.size);
+    // A goal below what the arithmetic can give of the integral's size is never met.
+    if (ranges > 1 && !WithinItsError(ctx, v, ranges) && std::isfinite(ctx.error) &&
+        goal > MIN_RELATIVE_TOLERANCE * ctx.size && std::isfinite(goal)) {
+        ctx.error = 0;
+        ctx.size = 0;
+        ctx.errorGoal = goal;
+        (void)PushRanges(ctx, lo, hi);
+        v = PopComplex();
+    }
+    const bool finite = std::isfinite(v.re) && std::isfinite(v.im) && std::isfinite(ctx.error);
+    // Exactly 0 with no error: no point saw the integrand (or all fell on its zeros), which
+    // says nothing; the library's rules decide alone.
+    const bool blind = v.re == 0 && v.im == 0 && ctx.error == 0;
+    return {v, ctx.error, ctx.size, finite && !blind && WithinItsError(ctx, v, ranges)};
+}
+
+// How far from 0 the integral's finite panels reach.
+double FiniteExtent(double lo, double hi) {
+    double extent = INFINITE_SPLIT;
+    for (const double end : {lo, hi}) {
+        if (std::isfinite(end)) {
+            extent = std::max(extent, 2 * std::fabs(end));
+        }
+    }
+    return extent;
+}
+
+// Whether the panels can follow the oscillation over the finite part within their budget.
+bool PanelsCanFollow(const IntegContext& ctx, double lo, double hi) {
+    const double span = std::isfinite(lo) && std::isfinite(hi) ? hi - lo : FiniteExtent(lo, hi);
+    return ctx.frequency * span / RESOLVED_PHASE * EVALUATIONS_PER_RESOLVED_PANEL <=
+           static_cast<double>(ctx.budget);
+}
 
 void CalcIntegral(MathObj integral) {
     MathObj integrand = SubObjCount(integral) > 0 ? GetSubObj(integral, 0) : nullptr;
