@@ -16,12 +16,7 @@ bool FindSum(MathObj obj, std::vector<int32_t>& path) {
     if (type == OBJ_SUM) {
         return true;
     }
-    int32_t last = -1;
-    if (type == OBJ_PRODUCT) {
-        last = SubObjCount(obj) - 1;
-    } else if (type == OBJ_QUOTIENT || type == OBJ_PAREN || type == OBJ_NEG) {
-        last = 0;
-    }
+    const int32_t last = LastMultiplyingPosition(obj);
     for (int32_t i = 0; i <= last; ++i) {
         path.push_back(i);
         if (FindSum(GetSubObj(obj, i), path)) {
@@ -40,6 +35,17 @@ MathObj Follow(MathObj obj, const std::vector<int32_t>& path, size_t steps) {
 }
 
 } // namespace
+
+int32_t LastMultiplyingPosition(MathObj obj) {
+    const char type = ObjType(obj);
+    if (type == OBJ_PRODUCT) {
+        return SubObjCount(obj) - 1;
+    }
+    if (type == OBJ_QUOTIENT || type == OBJ_PAREN || type == OBJ_NEG) {
+        return 0;
+    }
+    return -1;
+}
 
 std::vector<OwnedObj> SumTermIntegrands(MathObj integrand) {
     std::vector<int32_t> path;

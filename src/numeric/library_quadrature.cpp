@@ -88,12 +88,13 @@ LibraryEstimate TanhSinh(const RealFunction& f, double a, double b, double toler
     });
 }
 
-LibraryEstimate GaussKronrod(const RealFunction& f, double a, double b, double tolerance) {
+LibraryEstimate GaussKronrod(const RealFunction& f, double a, double b, double tolerance,
+                             unsigned depth) {
     return Guarded([&] {
         double error = 0;
         double l1 = 0;
-        const double v = bq::gauss_kronrod<double, 61>::integrate(
-            OneArgument(f), a, b, GAUSS_KRONROD_DEPTH, tolerance, &error, &l1);
+        const double v = bq::gauss_kronrod<double, 61>::integrate(OneArgument(f), a, b, depth,
+                                                                  tolerance, &error, &l1);
         return Checked(v, error, l1);
     });
 }
@@ -187,23 +188,15 @@ LibraryEstimate Finite(const RealFunction& f, double a, double b, double toleran
     // The whole range adaptively; a piece by the pair once (a piece whose value cancels to
     // rounding would otherwise be halved for a relative tolerance it can never meet).
     return InPieces(a, b, range, KRONROD_POINTS, [&](double l, double r) {
-        if (l == a && r == b) {
-            return GaussKronrod(f, l, r, tolerance);
-        }
-        return Guarded([&] {
-            double error = 0;
-            double l1 = 0;
-            const double v = bq::gauss_kronrod<double, 61>::integrate(
-                OneArgument(f), l, r, PIECE_DEPTH, tolerance, &error, &l1);
-            return Checked(v, error, l1);
-        });
+        const bool whole = l == a && r == b;
+        return GaussKronrod(f, l, r, tolerance, whole ? GAUSS_KRONROD_DEPTH : PIECE_DEPTH);
     });
 }
 
 LibraryEstimate Infinite(const RealFunction& f, double lo, double hi, double tolerance,
                          RuleKind kind) {
     if (kind == RuleKind::GAUSS_KRONROD) {
-        return GaussKronrod(f, lo, hi, tolerance);
+        return GaussKronrod(f, lo, hi, tolerance, GAUSS_KRONROD_DEPTH);
     }
     if (std::isinf(lo) && std::isinf(hi)) {
         return SinhSinh(f, tolerance);

@@ -13,6 +13,8 @@
 #include "math/types.h"
 #include "numeric/calc.h"
 #include "numeric/calc_stack.h"
+#include "numeric/integrand_terms.h"
+#include "numeric/trial_binding.h"
 
 namespace qv {
 
@@ -24,27 +26,6 @@ constexpr double LINEAR_TOLERANCE = 1e-9;
 constexpr double SAME_FREQUENCY = 1e-9;
 // Where the argument is tried.
 constexpr std::array<double, 3> PROBES = {1, 2, 3};
-
-// Leaves the variable unbound however the trial ends.
-class Unbind {
-public:
-    explicit Unbind(MathObj variable)
-        : variable_(variable) {}
-    ~Unbind() {
-        try {
-            UnbindVar(variable_);
-        } catch (const QvError&) {
-            // Nothing to undo: the binding was never made.
-        }
-    }
-    Unbind(const Unbind&) = delete;
-    Unbind& operator=(const Unbind&) = delete;
-    Unbind(Unbind&&) = delete;
-    Unbind& operator=(Unbind&&) = delete;
-
-private:
-    MathObj variable_ = nullptr;
-};
 
 // The real value of the argument at x; none where it has none. An interruption goes on.
 std::optional<double> ArgumentAt(MathObj variable, MathObj argument, double x) {
@@ -108,13 +89,7 @@ std::optional<Found> Search(MathObj obj, MathObj variable, double frequency) {
     if (std::optional<Found> f = AsFactor(obj, variable, frequency)) {
         return f;
     }
-    const char type = ObjType(obj);
-    int32_t last = -1;
-    if (type == OBJ_PRODUCT) {
-        last = SubObjCount(obj) - 1;
-    } else if (type == OBJ_QUOTIENT || type == OBJ_PAREN || type == OBJ_NEG) {
-        last = 0;
-    }
+    const int32_t last = LastMultiplyingPosition(obj);
     for (int32_t i = 0; i <= last; ++i) {
         if (std::optional<Found> f = Search(GetSubObj(obj, i), variable, frequency)) {
             f->path.insert(f->path.begin(), i);
@@ -133,7 +108,7 @@ std::optional<OscillatingSplit> SplitOscillatingFactor(MathObj integrand, MathOb
     }
     std::optional<Found> found;
     {
-        const Unbind unbind(variable);
+        const UnbindAfterTrial unbind(variable);
         found = Search(integrand, variable, frequency);
     }
     if (!found || found->path.empty()) {
