@@ -11,14 +11,21 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "framework/scoped_value.h"
+#include "math/declarations.h"
 #include "math/engine_settings.h"
 #include "math/error_obj.h"
 #include "math/integration.h"
 #include "math/store.h"
+#include "math/symbol_codes.h"
+#include "math/symbols.h"
+#include "math/types.h"
 #include "numeric/calc.h"
 #include "numeric/calc_arith.h"
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
+#include "numeric/integral_check.h"
+#include "numeric/integral_judge.h"
+#include "numeric/integral_panels.h"
 #include "numeric/integrand_frequency.h"
 #include "numeric/non_finite.h"
 
@@ -44,11 +51,6 @@ constexpr double PARENT_ERROR_SHARE = 1.0 / 64;
 // Narrower than this many units of the last place of its ends, a panel's points no longer
 // stand apart: refining it further says nothing.
 constexpr double NARROWEST_PANEL_ULPS = 128;
-constexpr int32_t DEFAULT_DEPTH_LIMIT = 43;
-// An integral has a value only where its panels' errors together are within this part of it,
-// or within the notebook's tolerance where that is larger: thousands of panels, each within
-// the tolerance of the integral's size, add up to far more than a value that cancels.
-constexpr double VALUE_TOLERANCE = 1e-5;
 // A panel's two rules are believed once it spans at most this phase of the integrand's
 // fastest oscillation; wider, its points sample the oscillation at random and may agree by
 // chance.
@@ -81,30 +83,18 @@ constexpr double TAIL_SHARE = 4;
 constexpr double GOAL_MARGIN = 0.5;
 // The part of the value's tolerance left to the tail; the rest is the resolved panels'.
 constexpr double TAIL_SHARE_OF_TOLERANCE = 0.5;
+// An oscillating tail's mapped amplitude |F(t)| = |f(1/t)| / t^2 stays bounded where f falls
+// as 1/x^2; grown by more than this between two refinements, it falls slower.
+constexpr double SLOW_TAIL_GROWTH = 2;
 // Where an infinite range changes from the plain to the mapped variable.
 constexpr double INFINITE_SPLIT = 3;
-
-// The integral being computed.
-struct IntegContext {
-    MathObj integrand = nullptr;
-    MathObj variable = nullptr;
-    double tolerance = 0;
-    // The part of the whole value its errors together may reach.
-    double valueTolerance = VALUE_TOLERANCE;
-    // The largest angular frequency of the integrand's oscillating factors, 0 for none.
-    double frequency = 0;
-    // The errors of the ranges integrated so far.
-    double error = 0;
-    // The sizes of the ranges integrated so far: about the integral of |f|.
-    double size = 0;
-    // The error each range is refined to, where the ranges cancel one another; 0: the
-    // tolerance of the range's own value.
-    double errorGoal = 0;
-    double differential = 1;
-    bool transform = false;
-    int32_t depthLimit = DEFAULT_DEPTH_LIMIT;
-    int64_t evaluations = 0;
-};
+// Errors together within this part of the integral's size leave a value known to the
+// arithmetic's reach: a value of 0 (the integral of sin over a period) settles there, where
+// the value's own tolerance could never be met.
+constexpr double ZERO_GOAL_SHARE = 3e-13;
+// A panel settles in about this many evaluations once it follows the oscillation: an
+// integrand that would need more panels than the budget allows is not tried.
+constexpr double EVALUATIONS_PER_RESOLVED_PANEL = 3;
 
 // 1 for the outermost integral, one more for each integrand being evaluated around it.
 int32_t integralNesting = 1;
@@ -119,51 +109,6 @@ struct Panel {
 
 ComplexValue Add(ComplexValue a, ComplexValue b) {
     return {a.re + b.re, a.im + b.im};
-}
-
-ComplexValue IntegrandAt(IntegContext& ctx, double x) {
-    if (++ctx.evaluations > _integrandEvaluationBudget) {
-        return {NOT_A_NUMBER, NOT_A_NUMBER};
-    }
-    ++_integrandEvaluations;
-    struct Scope {
-        IntegContext& ctx;
-        bool savedEstimate;
-        explicit Scope(IntegContext& c)
-            : ctx(c)
-            , savedEstimate(_estimateFromBounds) {
-            ++integralNesting;
-            _estimateFromBounds = true;
-        }
-        ~Scope() {
-            _estimateFromBounds = savedEstimate;
-            --integralNesting;
-            try {
-                UnbindVar(ctx.variable);
-            } catch (const QvError&) {
-                // Nothing to undo: the binding was never made.
-            }
-        }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-        Scope(Scope&&) = delete;
-        Scope& operator=(Scope&&) = delete;
-    };
-    ComplexValue value;
-    {
-        const Scope scope(ctx);
-        BindVarReal(ctx.variable, ctx.transform ? 1 / x : x);
-        Calc(ctx.integrand);
-        value = PopComplex();
-    }
-    xCheckAbort();
-    value.re /= ctx.differential;
-    value.im /= ctx.differential;
-    if (ctx.transform) {
-        value.re /= -(x * x);
-        value.im /= -(x * x);
-    }
-    return value;
 }
 
 double Mid(double a, double b) {
@@ -253,7 +198,7 @@ Unresolved UnresolvedError(const IntegContext& ctx, const Panel& p,
     const double width = std::fabs(p.b - p.a);
     const double largest = LargestValue(parts);
     const double held = UNRESOLVED_SHARE * width * largest;
-    if (!ctx.transform || (p.a != 0 && p.b != 0)) {
+    if (!ctx.transform || (p.a != 0 && p.b != 0) || !ctx.meanZeroTail) {
         return {held, false};
     }
     const double tail = TAIL_SHARE * width * width * largest / ctx.frequency;
@@ -283,6 +228,10 @@ Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double par
     const Unresolved unresolved = UnresolvedError(ctx, p, r.parts);
     r.tail = unresolved.tail;
     if (r.tail) {
+        const double largest = LargestValue(r.parts);
+        ctx.slowTail =
+            ctx.slowTail || (ctx.tailLargest > 0 && largest > SLOW_TAIL_GROWTH * ctx.tailLargest);
+        ctx.tailLargest = std::max(ctx.tailLargest, largest);
         // A tail's rules sample its oscillation at random: it is taken as 0, within its bound.
         r.value = {};
         r.error = unresolved.error;
@@ -290,7 +239,7 @@ Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double par
     }
     // A panel that follows the oscillation cannot agree by chance: its rules are believed.
     const bool resolved = ctx.frequency > 0 && PanelPhase(ctx, p) <= RESOLVED_PHASE;
-    if (resolved && LeadingTermsLead(ctx, p, r, parentDifference)) {
+    if (resolved && ctx.smooth && LeadingTermsLead(ctx, p, r, parentDifference)) {
         // Both rules' errors are their leading terms: the sub-panels' sum errs by
         // SUBPANEL_ERROR_RATIO of the whole panel's rule, so extrapolating takes the leading
         // term out of the value, and what is left is the next term.
@@ -301,7 +250,8 @@ Refined RefinePanel(IntegContext& ctx, const Panel& p, int32_t depth, double par
                                           EXTRAPOLATED_ERROR_SHARE * phase * phase);
         return r;
     }
-    const double floor = resolved ? 0 : PARENT_ERROR_SHARE * parentDifference;
+    // A panel across a kink may agree by chance however well it follows the oscillation.
+    const double floor = resolved && ctx.smooth ? 0 : PARENT_ERROR_SHARE * parentDifference;
     r.error = std::max({r.difference, floor, unresolved.error});
     return r;
 }
@@ -372,7 +322,7 @@ public:
         const bool each = heap_.empty() || heap_.front().error <= ctx.tolerance * totals_.size;
         const double goal =
             ctx.errorGoal > 0 ? ctx.errorGoal : ctx.valueTolerance * totals_.magnitude();
-        return each && totals_.error <= goal;
+        return each && (totals_.error <= goal || totals_.error <= ZERO_GOAL_SHARE * totals_.size);
     }
     // The running sums taken afresh.
     void resum() {
@@ -430,9 +380,17 @@ Estimate GlobalAdaptive(IntegContext& ctx, const Panel& p) {
                 return {panels.totals().value, panels.totals().error, panels.totals().size};
             }
         }
+        if (ctx.slowTail) {
+            ctx.gaveUp = true;
+            return UNDEFINED;
+        }
         const Refined worst = panels.takeWorst(ctx);
         if (worst.depth >= ctx.depthLimit || TooNarrow(worst)) {
             return UNDEFINED;
+        }
+        if (!ctx.transform && worst.depth + 1 > ctx.deepest) {
+            ctx.deepest = worst.depth + 1;
+            ctx.hardest = Mid(worst.parts[0].a, worst.parts[2].b);
         }
         for (const Panel& part : worst.parts) {
             panels.add(RefinePanel(ctx, part, worst.depth + 1, worst.difference));
@@ -466,11 +424,7 @@ double Inverse(double x) {
 Estimate AdaptiveIntegrate(IntegContext& ctx, bool transform, double a, double b) {
     ctx.transform = transform;
     ctx.evaluations = 0;
-    {
-        const ScopedValue<bool> fromBounds(_estimateFromBounds, true);
-        CalcVarValue(ctx.variable);
-    }
-    ctx.differential = PopReal();
+    ctx.differential = DifferentialValue(ctx);
     if (transform) {
         a = Inverse(a);
         b = Inverse(b);
@@ -492,16 +446,28 @@ void PushEstimate(IntegContext& ctx, const Estimate& e) {
     PushComplex(e.value.re, e.value.im);
 }
 
+bool IsExactZero(const Estimate& e) {
+    return e.value.re == 0 && e.value.im == 0 && e.error == 0;
+}
+
 void IntegrateRange(IntegContext& ctx, bool transform, double a, double b) {
+    ctx.largest = 0;
     const Estimate whole = AdaptiveIntegrate(ctx, transform, a, b);
-    if (!IsUndefined(whole)) {
+    if (!IsUndefined(whole) || ctx.gaveUp) {
+        // Halves of a range that ran out of evaluations or of progress would do no better.
         PushEstimate(ctx, whole);
         return;
     }
+    // Halves whose points all miss what the first pass saw (e^(-x^2) over a huge range)
+    // would each report 0 with no error: that is no value.
+    const bool sawValues = ctx.largest > 0;
     const double m =
         transform ? 1 / (SPLIT_LOW / a + SPLIT_HIGH / b) : SPLIT_LOW * a + SPLIT_HIGH * b;
-    PushEstimate(ctx, AdaptiveIntegrate(ctx, transform, a, m));
-    PushEstimate(ctx, AdaptiveIntegrate(ctx, transform, m, b));
+    const Estimate low = AdaptiveIntegrate(ctx, transform, a, m);
+    const Estimate high = AdaptiveIntegrate(ctx, transform, m, b);
+    const bool blind = sawValues && IsExactZero(low) && IsExactZero(high);
+    PushEstimate(ctx, blind ? UNDEFINED : low);
+    PushEstimate(ctx, blind ? UNDEFINED : high);
     AddTop();
 }
 
@@ -535,20 +501,108 @@ int32_t PushRanges(IntegContext& ctx, double lo, double hi) {
     return 3;
 }
 
-bool WithinItsError(const IntegContext& ctx, ComplexValue v) {
-    return ctx.error <= ctx.valueTolerance * std::hypot(v.re, v.im);
+bool WithinItsError(const IntegContext& ctx, ComplexValue v, int32_t ranges) {
+    return ctx.error <= ctx.valueTolerance * std::hypot(v.re, v.im) ||
+           ctx.error <= ZERO_GOAL_SHARE * ranges * ctx.size;
 }
 
-// The ranges' values are believed together only where their errors together are within the
-// tolerance of their sum. Ranges that cancel one another (the tails of cos(3x) e^(-x^2/4)
-// against its middle) are integrated once more, each to a share of the tolerance of the sum
-// the first time found; where even so the errors stay too large, no digit stands.
-void IntegrateRanges(IntegContext& ctx, double lo, double hi) {
+// Whether the integrand holds a kink: a panel across one errs by more than its rules' leading
+// terms.
+bool HasKink(MathObj obj) {
+    if (obj == nullptr) {
+        return false;
+    }
+    if (ObjType(obj) == OBJ_ABS || ObjType(obj) == OBJ_PIECEWISE) {
+        return true;
+    }
+    if (ObjType(obj) == OBJ_APPLY && SubObjCount(obj) > 0 && GetSubObj(obj, 0) != nullptr) {
+        BindNumberOrName(GetSubObj(obj, 0));
+        const int32_t code = SymbolCodeOf(GetSubObj(obj, 0));
+        if (code == FLOOR_CODE || code == CEILING_CODE || code == ROUND_CODE || code == MOD_CODE ||
+            code == MIN_CODE || code == MAX_CODE) {
+            return true;
+        }
+    }
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        if (HasKink(GetSubObj(obj, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+ComplexValue IntegrandAt(IntegContext& ctx, double x) {
+    if (++ctx.evaluations > _integrandEvaluationBudget || ++ctx.total > ctx.budget) {
+        ctx.gaveUp = true;
+        return {NOT_A_NUMBER, NOT_A_NUMBER};
+    }
+    ++_integrandEvaluations;
+    struct Scope {
+        IntegContext& ctx;
+        bool savedEstimate;
+        explicit Scope(IntegContext& c)
+            : ctx(c)
+            , savedEstimate(_estimateFromBounds) {
+            ++integralNesting;
+            _estimateFromBounds = true;
+        }
+        ~Scope() {
+            _estimateFromBounds = savedEstimate;
+            --integralNesting;
+            try {
+                UnbindVar(ctx.variable);
+            } catch (const QvError&) {
+                // Nothing to undo: the binding was never made.
+            }
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        Scope(Scope&&) = delete;
+        Scope& operator=(Scope&&) = delete;
+    };
+    ComplexValue value;
+    {
+        const Scope scope(ctx);
+        BindVarReal(ctx.variable, ctx.transform ? 1 / x : x);
+        Calc(ctx.integrand);
+        value = PopComplex();
+    }
+    xCheckAbort();
+    value.re /= ctx.differential;
+    value.im /= ctx.differential;
+    if (ctx.transform) {
+        value.re /= -(x * x);
+        value.im /= -(x * x);
+    }
+    const double size = std::fabs(value.re) + std::fabs(value.im);
+    if (std::isfinite(size)) {
+        ctx.largest = std::max(ctx.largest, size);
+    }
+    return value;
+}
+
+// The differential's value, by which every integrand value is divided.
+double DifferentialValue(const IntegContext& ctx) {
+    {
+        const ScopedValue<bool> fromBounds(_estimateFromBounds, true);
+        CalcVarValue(ctx.variable);
+    }
+    return PopReal();
+}
+
+// The panels' estimate. The ranges' values are believed together only where their errors
+// together are within the tolerance of their sum (or within the arithmetic's reach of 0).
+// Ranges that cancel one another (the tails of cos(3x) e^(-x^2/4) against its middle) are
+// integrated once more, each to a share of the tolerance of the sum the first time found.
+IntegralEstimate PanelsEstimate(IntegContext& ctx, double lo, double hi) {
     const int32_t ranges = PushRanges(ctx, lo, hi);
     ComplexValue v = PopComplex();
-    const double goal = ctx.valueTolerance * std::hypot(v.re, v.im) * GOAL_MARGIN / ranges;
+    const double goal = std::max(ctx.valueTolerance * std::hypot(v.re, v.im) * GOAL_MARGIN / ranges,
+                                 ZERO_GOAL_SHARE * ctx.size);
     // A goal below what the arithmetic can give of the integral's size is never met.
-    if (ranges > 1 && !WithinItsError(ctx, v) && std::isfinite(ctx.error) &&
+    if (ranges > 1 && !WithinItsError(ctx, v, ranges) && std::isfinite(ctx.error) &&
         goal > MIN_RELATIVE_TOLERANCE * ctx.size && std::isfinite(goal)) {
         ctx.error = 0;
         ctx.size = 0;
@@ -556,14 +610,30 @@ void IntegrateRanges(IntegContext& ctx, double lo, double hi) {
         (void)PushRanges(ctx, lo, hi);
         v = PopComplex();
     }
-    if (WithinItsError(ctx, v)) {
-        PushComplex(v.re, v.im);
-    } else {
-        PushReal(NOT_A_NUMBER);
-    }
+    const bool finite = std::isfinite(v.re) && std::isfinite(v.im) && std::isfinite(ctx.error);
+    // Exactly 0 with no error: no point saw the integrand (or all fell on its zeros), which
+    // says nothing; the library's rules decide alone.
+    const bool blind = v.re == 0 && v.im == 0 && ctx.error == 0;
+    return {v, ctx.error, ctx.size, finite && !blind && WithinItsError(ctx, v, ranges)};
 }
 
-} // namespace
+// How far from 0 the integral's finite panels reach.
+double FiniteExtent(double lo, double hi) {
+    double extent = INFINITE_SPLIT;
+    for (const double end : {lo, hi}) {
+        if (std::isfinite(end)) {
+            extent = std::max(extent, 2 * std::fabs(end));
+        }
+    }
+    return extent;
+}
+
+// Whether the panels can follow the oscillation over the finite part within their budget.
+bool PanelsCanFollow(const IntegContext& ctx, double lo, double hi) {
+    const double span = std::isfinite(lo) && std::isfinite(hi) ? hi - lo : FiniteExtent(lo, hi);
+    return ctx.frequency * span / RESOLVED_PHASE * EVALUATIONS_PER_RESOLVED_PANEL <=
+           static_cast<double>(ctx.budget);
+}
 
 void CalcIntegral(MathObj integral) {
     MathObj integrand = SubObjCount(integral) > 0 ? GetSubObj(integral, 0) : nullptr;
@@ -593,7 +663,8 @@ void CalcIntegral(MathObj integral) {
         PushInt(0);
     } else {
         ctx.frequency = FastestFrequency(integrand, ctx.variable, lo, hi);
-        IntegrateRanges(ctx, lo, hi);
+        ctx.smooth = !HasKink(integrand);
+        JudgeAndPush(ctx, lo, hi);
     }
     if (exchanged) {
         NegateTop();

@@ -7,6 +7,7 @@ namespace qv {
 struct CalcDims;
 struct CalcIndices;
 struct ComplexValue;
+struct IntegContext;
 struct EntryShape;
 struct PoppedEntry;
 struct StackMatrix;

@@ -14,6 +14,7 @@
 #include "math/types.h"
 #include "numeric/calc.h"
 #include "numeric/calc_stack.h"
+#include "numeric/trial_binding.h"
 
 namespace qv {
 
@@ -37,27 +38,6 @@ struct ArgumentProbe {
     MathObj variable = nullptr;
     double first = 0;
     double step = 0;
-};
-
-// Leaves the variable unbound however the trial ends.
-class UnbindAfterTrial {
-public:
-    explicit UnbindAfterTrial(MathObj variable)
-        : variable_(variable) {}
-    ~UnbindAfterTrial() {
-        try {
-            UnbindVar(variable_);
-        } catch (const QvError&) {
-            // Nothing to undo: the binding was never made.
-        }
-    }
-    UnbindAfterTrial(const UnbindAfterTrial&) = delete;
-    UnbindAfterTrial& operator=(const UnbindAfterTrial&) = delete;
-    UnbindAfterTrial(UnbindAfterTrial&&) = delete;
-    UnbindAfterTrial& operator=(UnbindAfterTrial&&) = delete;
-
-private:
-    MathObj variable_ = nullptr;
 };
 
 Oscillation FunctionOscillation(MathObj function) {

@@ -228,25 +228,29 @@ TEST_F(Calculus, IntegralsAgreeWithTheirValues) {
     }
 }
 
+// Each count is the panels' (9 for x, whose first refinement is exact; 45 for sin, whose
+// panels follow its oscillation and extrapolate) and the independent check's together (for
+// sin one Gauss-Kronrod pair, and tanh-sinh as the second rule, asked before the panels).
 TEST_F(Calculus, IntegrationCountsItsWork) {
-    _integrandEvaluations = 0;
-    EXPECT_EQ(Value("Integral(x*d*x):(0):(1)"), 0.5);
-    EXPECT_EQ(_integrandEvaluations, 9);
-    _integrandEvaluations = 0;
-    EXPECT_EQ(Value("Integral((x^3-0.6*x)*d*x):(-1):(1)"), 0);
-    EXPECT_EQ(_integrandEvaluations, 9);
-    _integrandEvaluations = 0;
-    // Its panels follow sin's oscillation from the first split on: their rules are believed,
-    // and once their difference falls as the rules' leading errors do, the value extrapolated
-    // from both settles at once.
-    EXPECT_NEAR(Value("Integral(sin(x)*d*x):(0):(\xB9)"), 2, 1e-9);
-    EXPECT_EQ(_integrandEvaluations, 45);
-    _integrandEvaluations = 0;
-    (void)Value("Integral(ln(x)*d*x):(0):(1)");
-    EXPECT_EQ(_integrandEvaluations, 765);
-    _integrandEvaluations = 0;
-    (void)Value("Integral(x^(-1/2)*d*x):(0):(1)");
-    EXPECT_EQ(_integrandEvaluations, 1413);
+    const struct {
+        const char* text;
+        double value;
+        int64_t evaluations;
+    } cases[] = {
+        {"Integral(x*d*x):(0):(1)", 0.5, 63},
+        // Zero at all of the first nine points: the panels saw nothing, and the library's two
+        // kinds of rule both find 0.
+        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 121},
+        {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 202},
+        {"Integral(ln(x)*d*x):(0):(1)", -1, 1023},
+        {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1910},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        _integrandEvaluations = 0;
+        EXPECT_NEAR(Value(c.text), c.value, 1e-7 * std::fabs(c.value));
+        EXPECT_EQ(_integrandEvaluations, c.evaluations);
+    }
     _integrandEvaluations = 0;
     (void)Value("Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)");
     EXPECT_LE(_integrandEvaluations, 7803);
@@ -393,6 +397,10 @@ TEST_F(Calculus, AnIntegralHasAValueOnlyWhereItsErrorAllowsIt) {
         const double got = Value(c.text);
         if (std::isnan(got)) {
             EXPECT_FALSE(c.given) << "no value";
+        } else if (got == 0) {
+            // 0 stands for a value lost in the rounding of the integral of |f| (at least 0.1
+            // for each of these): cos(5x) e^(-x^2/9) over the line is 2e-24.
+            EXPECT_LE(std::fabs(c.value), 1e-13);
         } else {
             EXPECT_NEAR(got, c.value, 1e-5 * std::fabs(c.value));
         }
@@ -443,13 +451,13 @@ TEST_F(Calculus, AnOscillatingIntegralBesideASingularPointKeepsItsDigits) {
     }
 }
 
-// An integrand that never settles stops at the evaluation budget: the first attempt and
-// the two halves of its one retry, each within the budget, then the undefined value.
+// An integrand that never settles ends with no value, and soon: the panels stop at their
+// first budget, the library's rules do not agree, and no more is spent on it.
 TEST_F(Calculus, IntegrationStopsAtItsBudget) {
     _integrandEvaluations = 0;
     EXPECT_TRUE(std::isnan(Value("Integral(random(0,1)*d*x):(0):(1)")));
-    EXPECT_LE(_integrandEvaluations, 3 * MAX_INTEGRAND_EVALUATIONS);
-    EXPECT_GT(_integrandEvaluations, MAX_INTEGRAND_EVALUATIONS);
+    EXPECT_LE(_integrandEvaluations, 300'000);
+    EXPECT_GT(_integrandEvaluations, 150'000);
 }
 
 // An evaluation that fails part way leaves nothing on the stack: a caller that catches the

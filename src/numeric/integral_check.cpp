@@ -1,0 +1,313 @@
+#include "numeric/integral_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "math/numeric_values.h"
+#include "math/store.h"
+#include "numeric/calc_stack.h"
+#include "numeric/integral_judge.h"
+#include "numeric/integral_panels.h"
+#include "numeric/integrand_frequency.h"
+#include "numeric/integrand_terms.h"
+#include "numeric/library_quadrature.h"
+#include "numeric/non_finite.h"
+#include "numeric/oscillating_factor.h"
+
+namespace qv {
+
+namespace {
+
+// The library's rules stop (no estimate) where they ask for more than this, or for more than
+// a caller's smaller budget: the first rule, asked before the panels, and each one after.
+constexpr int64_t FIRST_CHECK_BUDGET = 150'000;
+constexpr int64_t LIBRARY_BUDGET = 150'000;
+// What one integral may cost in all, and what it may cost where it ends with no value.
+constexpr int64_t WHOLE_BUDGET = 1'000'000;
+constexpr int64_t NO_VALUE_BUDGET = 300'000;
+// The panels' first pass: what a "?" may cost with both of the library's rules after it.
+constexpr int64_t QUICK_BUDGET = 150'000;
+// What the panels leave of the million for the library's second rule.
+constexpr int64_t SECOND_CHECK_RESERVE = 50'000;
+// The relative tolerance the library's rules are asked for: well within the value's.
+constexpr double LIBRARY_TOLERANCE = 1e-9;
+// A phase the arithmetic gives to this many radians at the range's farthest point is beyond
+// what doubles resolve: no rule can follow the oscillation.
+constexpr double LARGEST_PHASE_ERROR = 1e-3;
+
+struct LibraryBudget {
+    int64_t spent = 0;
+    int64_t most = 0;
+};
+
+// The real or imaginary part of the integrand for the library's rules: each value counted
+// with the panels' and polled for an interruption (IntegrandAt), within the library's budget.
+RealFunction LibraryPart(IntegContext& ctx, LibraryBudget& budget, bool imaginary,
+                         bool& sawImaginary) {
+    return [&ctx, &budget, imaginary, &sawImaginary](double x) {
+        if (++budget.spent > budget.most) {
+            throw LibraryBudgetSpent{};
+        }
+        ctx.evaluations = 0;
+        const ComplexValue v = IntegrandAt(ctx, x);
+        sawImaginary = sawImaginary || v.im != 0;
+        return imaginary ? v.im : v.re;
+    };
+}
+
+// One estimate by the library's rules of one kind, the imaginary part too where the
+// integrand has one.
+IntegralEstimate LibraryCheckWhole(const IntegContext& panels, double lo, double hi, RuleKind kind,
+                                   LibraryBudget& budget, const OscillatingSplit* split) {
+    IntegContext ctx = panels;
+    ctx.transform = false;
+    ctx.budget = std::numeric_limits<int64_t>::max();
+    ctx.differential = DifferentialValue(ctx);
+    IntegContext rest = ctx;
+    if (split != nullptr) {
+        rest.integrand = split->rest.get();
+    }
+    bool sawImaginary = false;
+    const auto part = [&](bool imaginary) {
+        std::optional<OscillatingFactor> factor;
+        if (split != nullptr) {
+            factor = OscillatingFactor{LibraryPart(rest, budget, imaginary, sawImaginary),
+                                       split->sine, split->k, split->phase, split->sign};
+        }
+        return LibraryIntegral(LibraryPart(ctx, budget, imaginary, sawImaginary), factor,
+                               {lo, hi, panels.hardest, panels.smooth ? panels.frequency : 0,
+                                static_cast<double>(budget.most - budget.spent)},
+                               LIBRARY_TOLERANCE, kind);
+    };
+    const LibraryEstimate re = part(false);
+    LibraryEstimate im{0, 0, 0, true};
+    if (sawImaginary && re.ok) {
+        im = part(true);
+    }
+    return {{re.value, im.value}, re.error + im.error, re.l1 + im.l1, re.ok && im.ok};
+}
+
+// Over an infinite range, the estimates of a sum's terms, each by the rules made for it (its
+// own oscillating factor for Ooura's rules), added; the whole integrand's where it is no sum
+// or the range is finite (where a term's tiny oscillation, 1e-20 cos(1e8 x) beside 1, would
+// ask for digits the whole does not need).
+IntegralEstimate LibraryCheck(const IntegContext& panels, double lo, double hi, RuleKind kind,
+                              LibraryBudget& budget, const OscillatingSplit* split) {
+    const bool infinite = !std::isfinite(lo) || !std::isfinite(hi);
+    const std::vector<OwnedObj> terms =
+        infinite ? SumTermIntegrands(panels.integrand) : std::vector<OwnedObj>{};
+    if (terms.empty()) {
+        return LibraryCheckWhole(panels, lo, hi, kind, budget, split);
+    }
+    IntegralEstimate total{{0, 0}, 0, 0, true};
+    for (const OwnedObj& term : terms) {
+        IntegContext ctx = panels;
+        ctx.integrand = term.get();
+        ctx.frequency = FastestFrequency(ctx.integrand, ctx.variable, lo, hi);
+        const std::optional<OscillatingSplit> own =
+            infinite ? SplitOscillatingFactor(ctx.integrand, ctx.variable, ctx.frequency)
+                     : std::nullopt;
+        const IntegralEstimate e =
+            LibraryCheckWhole(ctx, lo, hi, kind, budget, own ? &*own : nullptr);
+        total = {{total.value.re + e.value.re, total.value.im + e.value.im},
+                 total.error + e.error,
+                 total.l1 + e.l1,
+                 total.settled && e.settled};
+        if (!total.settled) {
+            break;
+        }
+    }
+    return total;
+}
+
+// An oscillation whose phase the arithmetic cannot give over the range.
+bool BeyondTheArithmetic(const IntegContext& ctx, double lo, double hi) {
+    return !std::isfinite(ctx.frequency) ||
+           ctx.frequency * FiniteExtent(lo, hi) * std::numeric_limits<double>::epsilon() >
+               LARGEST_PHASE_ERROR;
+}
+
+// The library's rules for one integral: the oscillating factor of an infinite range, the
+// kinds in the order they are asked, and the evaluations left to them.
+struct Checker {
+    std::optional<OscillatingSplit> split;
+    RuleKind firstKind = RuleKind::DOUBLE_EXPONENTIAL;
+    RuleKind secondKind = RuleKind::GAUSS_KRONROD;
+    LibraryBudget budget;
+
+    IntegralEstimate check(const IntegContext& ctx, double lo, double hi, RuleKind kind) {
+        return LibraryCheck(ctx, lo, hi, kind, budget, split ? &*split : nullptr);
+    }
+};
+
+Checker MakeChecker(const IntegContext& ctx, double lo, double hi) {
+    Checker c;
+    const bool infinite = !std::isfinite(lo) || !std::isfinite(hi);
+    if (infinite) {
+        c.split = SplitOscillatingFactor(ctx.integrand, ctx.variable, ctx.frequency);
+    }
+    // Gauss-Kronrod (in pieces over a finite range or an infinite range's middle) for an
+    // integrand that oscillates, the double-exponential rules for singular ends, half-lines and
+    // the line.
+    if (ctx.frequency > 0) {
+        std::swap(c.firstKind, c.secondKind);
+    }
+    c.budget = {0, std::min(FIRST_CHECK_BUDGET, _integrandEvaluationBudget)};
+    return c;
+}
+
+// Whether an estimate of the library is confident: settled with its error within the
+// tolerance of its value.
+bool Confident(const IntegralEstimate& e, double tolerance) {
+    return e.settled && e.error <= tolerance * std::hypot(e.value.re, e.value.im);
+}
+
+// The panels' estimate confirmed by the library's rules: the first kind's, else the second's,
+// else the first again with the range split where the panels found the integrand hardest.
+Verdict Confirm(IntegContext& ctx, Checker& checker, const IntegralEstimate& panels,
+                const IntegralEstimate& first, double lo, double hi) {
+    Verdict verdict = JudgeTwo(panels, first, ctx.valueTolerance, FirstError::IGNORED);
+    if (verdict != Verdict::UNDECIDED) {
+        return verdict;
+    }
+    checker.budget.most =
+        checker.budget.spent + std::min(LIBRARY_BUDGET, _integrandEvaluationBudget);
+    verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.secondKind), ctx.valueTolerance,
+                       FirstError::IGNORED);
+    if (verdict == Verdict::UNDECIDED && std::isfinite(ctx.hardest)) {
+        verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.firstKind),
+                           ctx.valueTolerance, FirstError::IGNORED);
+    }
+    return verdict;
+}
+
+void PushVerdict(Verdict verdict, ComplexValue value) {
+    if (verdict == Verdict::VALUE) {
+        PushComplex(value.re, value.im);
+    } else if (verdict == Verdict::ZERO) {
+        PushReal(0);
+    } else {
+        PushReal(NOT_A_NUMBER);
+    }
+}
+
+// The panels' estimate within a budget of evaluations, afresh.
+IntegralEstimate PanelsWithin(IntegContext& ctx, double lo, double hi, int64_t budget) {
+    ctx.error = 0;
+    ctx.size = 0;
+    ctx.errorGoal = 0;
+    ctx.total = 0;
+    ctx.gaveUp = false;
+    ctx.tailLargest = 0;
+    ctx.budget = budget;
+    return PanelsEstimate(ctx, lo, hi);
+}
+
+// Where the panels could not settle: rules of the two kinds that agree give the value, else
+// the panels go again with what is left of the integral's million where they ran out of
+// evaluations on their first pass and the library's first rule is confident.
+void PushUnsettled(IntegContext& ctx, Checker& checker, const IntegralEstimate& first,
+                   std::optional<IntegralEstimate> second, double lo, double hi, bool mayRerun) {
+    const int64_t spent = std::max<int64_t>(ctx.total, 0) + checker.budget.spent;
+    if (!second) {
+        const bool confident = Confident(first, ctx.valueTolerance);
+        const int64_t left = (confident ? WHOLE_BUDGET : NO_VALUE_BUDGET) - spent;
+        checker.budget.most =
+            checker.budget.spent +
+            std::max<int64_t>(std::min({LIBRARY_BUDGET, _integrandEvaluationBudget, left}), 0);
+        second = checker.check(ctx, lo, hi, checker.secondKind);
+    }
+    Verdict verdict = JudgeTwo(first, *second, ctx.valueTolerance, FirstError::COUNTED);
+    if (verdict == Verdict::ZERO && (std::isinf(lo) || std::isinf(hi))) {
+        // Rules whose points lie symmetric about 0 give an odd integrand 0 over the line,
+        // whether its integral exists (x e^(-x^2)) or not (x cos(x)): only the panels tell.
+        verdict = Verdict::NONE;
+    }
+    if (verdict != Verdict::NONE || !mayRerun) {
+        PushVerdict(verdict, first.value);
+        return;
+    }
+    const IntegralEstimate panels =
+        PanelsWithin(ctx, lo, hi, WHOLE_BUDGET - spent - checker.budget.spent);
+    PushVerdict(panels.settled ? JudgeTwo(panels, first, ctx.valueTolerance, FirstError::IGNORED)
+                               : Verdict::NONE,
+                panels.value);
+}
+
+// The library's two rules for an oscillating integrand, asked before the panels: where the
+// first is confident over a finite range and the second can neither confirm nor refute it,
+// the panels may take the integral's million to confirm it; otherwise only what keeps a "?"
+// within NO_VALUE_BUDGET.
+struct EarlyChecks {
+    std::optional<IntegralEstimate> first;
+    std::optional<IntegralEstimate> second;
+    int64_t panelBudget = 0;
+};
+
+EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, double hi) {
+    EarlyChecks early;
+    early.panelBudget = QUICK_BUDGET;
+    if (!(ctx.frequency > 0)) {
+        return early;
+    }
+    early.first = checker.check(ctx, lo, hi, checker.firstKind);
+    if (!Confident(*early.first, ctx.valueTolerance)) {
+        return early;
+    }
+    checker.budget.most = checker.budget.spent + SECOND_CHECK_RESERVE;
+    early.second = checker.check(ctx, lo, hi, checker.secondKind);
+    // Where the two rules agree, their value stands should the panels fail: the panels need
+    // no more than their first budget. Where the second cannot settle (tanh-sinh over many
+    // periods of a finite range), only the panels can confirm the first.
+    const Verdict verdict =
+        JudgeTwo(*early.first, *early.second, ctx.valueTolerance, FirstError::COUNTED);
+    if (verdict == Verdict::UNDECIDED && std::isfinite(lo) && std::isfinite(hi)) {
+        early.panelBudget = WHOLE_BUDGET - checker.budget.spent;
+    }
+    return early;
+}
+
+} // namespace
+
+// The value the estimates agree on, 0, or none. The panels' estimate stands where a rule of
+// the library confirms it; where the panels cannot settle, rules of the library's two kinds
+// that agree give the value.
+void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
+    if (BeyondTheArithmetic(ctx, lo, hi)) {
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
+    Checker checker = MakeChecker(ctx, lo, hi);
+    ctx.meanZeroTail =
+        checker.split && FastestFrequency(checker.split->rest.get(), ctx.variable, lo, hi) == 0;
+    EarlyChecks early = CheckFirst(ctx, checker, lo, hi);
+    ctx.budget = early.panelBudget;
+    const bool canFollow = PanelsCanFollow(ctx, lo, hi);
+    IntegralEstimate panels;
+    if (canFollow) {
+        panels = PanelsWithin(ctx, lo, hi, early.panelBudget);
+    }
+    const bool sawNothing = panels.value.re == 0 && panels.value.im == 0 && panels.error == 0;
+    if (!panels.settled && canFollow && !ctx.gaveUp && !sawNothing) {
+        // The panels met what has no integral (a pole, a value not finite).
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
+    if (!early.first) {
+        early.first = checker.check(ctx, lo, hi, checker.firstKind);
+    }
+    if (panels.settled) {
+        PushVerdict(Confirm(ctx, checker, panels, *early.first, lo, hi), panels.value);
+        return;
+    }
+    const bool mayRerun = canFollow && ctx.gaveUp && !ctx.slowTail &&
+                          early.panelBudget == QUICK_BUDGET &&
+                          Confident(*early.first, ctx.valueTolerance);
+    PushUnsettled(ctx, checker, *early.first, early.second, lo, hi, mayRerun);
+}
+
+} // namespace qv
