@@ -6,6 +6,7 @@
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
@@ -67,6 +68,20 @@ bool IsCharacter(XKeyEvent& key) {
     const int length = XLookupString(&key, text, sizeof text, &keysym, nullptr);
     return length == 1 && static_cast<unsigned char>(text[0]) > ' ' &&
            static_cast<unsigned char>(text[0]) != 0x7f;
+}
+
+// Whether a key would press one of a question's buttons: Return and keypad Enter its default
+// button (from a text field too), a space the button with the focus.
+bool PressesButton(XKeyEvent& key, Widget dialog) {
+    if ((key.state & (ControlMask | Mod1Mask)) != 0) {
+        return false;
+    }
+    const KeySym keysym = XLookupKeysym(&key, 0);
+    if (keysym == XK_Return || keysym == XK_KP_Enter) {
+        return true;
+    }
+    Widget focus = keysym == XK_space ? XmGetFocusWidget(dialog) : nullptr;
+    return keysym == XK_space && (focus == nullptr || (!XmIsText(focus) && !XmIsTextField(focus)));
 }
 
 // The window of the notebook in front that takes its keys; 0 when none.
@@ -230,7 +245,8 @@ bool QuestionHold::gate(XEvent& event) {
         return false;
     }
     if (inQuestion(event.xany.window)) {
-        return IsKey(event) && (typedOnAtQuestion(event) || typedAtQuestion(event));
+        return IsKey(event) &&
+               (typedOnAtQuestion(event) || answeredUnseen(event) || typedAtQuestion(event));
     }
     Widget target = ShellOfWindow(event.xany.display, event.xany.window);
     // A window not the program's is none of its business. A menu posted before the question
@@ -275,6 +291,18 @@ bool QuestionHold::typedOnAtQuestion(XEvent& event) {
     event.xkey.window = typedAt;
     event.xkey.subwindow = 0;
     xHoldTypedKey(event);
+    return true;
+}
+
+bool QuestionHold::answeredUnseen(XEvent& event) {
+    if (event.type != KeyPress || !xTypedBeforeSeen(event.xkey.time, seenAt) ||
+        !PressesButton(event.xkey, dialog)) {
+        return false;
+    }
+    // Nobody can have read the question yet: the key was on its way before, and answering
+    // with it would answer unseen.
+    xBeep();
+    bringForward();
     return true;
 }
 
