@@ -81,12 +81,19 @@ public:
     XKeyEvent press{};
     // Whether the server sent the press to the question.
     bool atQuestion = false;
+    // When the question came on the screen, by the server's clock.
+    Time seenAt = 0;
 
 private:
-    static Bool NotePress(Display* /*display*/, XEvent* event, XPointer arg) noexcept {
+    static Bool NotePress(Display* display, XEvent* event, XPointer arg) noexcept {
         auto* self = reinterpret_cast<ReturnAtTheFocus*>(arg);
         if (event->type == KeyPress && self->press.time == 0) {
             self->press = event->xkey;
+        }
+        // The question's own notice of when it came on the screen, still to be read.
+        if (event->type == PropertyNotify && self->seenAt == 0 &&
+            event->xproperty.atom == XInternAtom(display, "_QV_QUESTION_SEEN", False)) {
+            self->seenAt = event->xproperty.time;
         }
         return False;
     }
@@ -104,6 +111,7 @@ private:
             XSync(xgGraph.xoDisplay, False);
             self->typeReturn();
             XSync(xgGraph.xoDisplay, False);
+            self->seenAt = xQuestionSeenAt();
             XEvent queued{};
             (void)XCheckIfEvent(xgGraph.xoDisplay, &queued, &NotePress,
                                 reinterpret_cast<XPointer>(self));
@@ -161,7 +169,6 @@ bool StillOpen(const FileView* view) {
 // What the program did at the question, seen when it had been up a while.
 struct AtTheQuestion {
     bool asked = false;
-    Time seenAt = 0;
     int bells = 0;
     bool open = false;
     std::string file;
@@ -200,7 +207,6 @@ TEST_P(UnseenAnswer, AReturnAsSaveChangesShowsAnswersNothingAndALaterOneDoes) {
         AtTheQuestion seen;
         test::WhenFoundShown(test::SaveChangesQuestion, [&](Widget /*dialog*/) {
             seen.asked = true;
-            seen.seenAt = xQuestionSeenAt();
             (void)test::HandleUntil([&bells] { return bells.rings > 0; });
             seen.bells = bells.rings;
             seen.open = StillOpen(view);
@@ -214,8 +220,8 @@ TEST_P(UnseenAnswer, AReturnAsSaveChangesShowsAnswersNothingAndALaterOneDoes) {
         test::ChooseMenu(view, {"FileMenu", "FileCloseNotebook"});
         const bool closed = test::HandleUntil([view] { return !StillOpen(view); });
         const bool stepsRan = test::EndSteps();
-        const int32_t since = SinceSeen(early.press.time, seen.seenAt);
-        if (seen.asked && early.typed && seen.seenAt != 0 && since >= 0 &&
+        const int32_t since = SinceSeen(early.press.time, early.seenAt);
+        if (seen.asked && early.typed && early.seenAt != 0 && since >= 0 &&
             static_cast<Time>(since) >= QUESTION_SOONEST_REACTION && round < ROUNDS) {
             // The Return came too late to be refused: nothing to judge by this round.
             continue;
@@ -224,6 +230,7 @@ TEST_P(UnseenAnswer, AReturnAsSaveChangesShowsAnswersNothingAndALaterOneDoes) {
         // The premise, by the server: the Return went to the question, stamped less than a
         // person's reaction after it came on the screen.
         EXPECT_TRUE(early.atQuestion) << "the early Return went elsewhere";
+        ASSERT_NE(early.seenAt, 0U) << "the question's showing was never told";
         EXPECT_LT(since, static_cast<int32_t>(QUESTION_SOONEST_REACTION));
         EXPECT_TRUE(seen.asked) << "the early Return answered the question";
         EXPECT_TRUE(stepsRan);
