@@ -140,6 +140,11 @@ QuestionHold::QuestionHold(Widget dialog)
 
 QuestionHold::~QuestionHold() {
     innermost = outer;
+    if (shell != nullptr && stamped && XtWindow(shell) != 0) {
+        // The stamp tells when this question came on the screen; the next shown in the same
+        // window is stamped afresh.
+        XDeleteProperty(XtDisplay(shell), XtWindow(shell), SeenAtom(XtDisplay(shell)));
+    }
     if (shell != nullptr) {
         XtRemoveEventHandler(shell, SHELL_EVENTS, False, ShellEH, this);
         XtRemoveCallback(shell, XtNdestroyCallback, &ShellDestroyedCB, this);
@@ -173,7 +178,10 @@ void QuestionHold::noteShell(const XEvent& event) {
         }
         return;
     case PropertyNotify:
-        if (seenAt == 0 && event.xproperty.atom == SeenAtom(event.xany.display)) {
+        // Only its own stamp: the notice of an earlier question's stamp taken away may still
+        // be on its way.
+        if (seenAt == 0 && stamped && event.xproperty.state == PropertyNewValue &&
+            event.xproperty.atom == SeenAtom(event.xany.display)) {
             seenAt = event.xproperty.time;
         }
         return;
@@ -299,6 +307,9 @@ bool QuestionHold::answeredUnseen(XEvent& event) {
         !PressesButton(event.xkey, dialog)) {
         return false;
     }
+    // A key reaches the question only once it is on the screen: should its map have gone
+    // unread, its time is asked for now, so that a later key answers.
+    stampSeen();
     // Nobody can have read the question yet: the key was on its way before, and answering
     // with it would answer unseen.
     xBeep();
