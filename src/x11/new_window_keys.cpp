@@ -1,6 +1,8 @@
 #include "x11/new_window_keys.h"
 
 #include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
 
 #include "x11/accelerator_keys.h"
 #include "x11/app_context.h"

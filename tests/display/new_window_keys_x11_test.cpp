@@ -12,6 +12,7 @@
 // The X headers come after the test framework: their macros (None, Bool) are names to it.
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
+#include <X11/StringDefs.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
