@@ -39,6 +39,7 @@
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
 #include "x11/menus.h"
+#include "x11/new_window_keys.h"
 #include "x11/save_question.h"
 #include "x11/window.h"
 #include "x11/window_port.h"
@@ -430,6 +431,9 @@ void ShowNotebook(FileView* view, const oZone* fromFile) {
     oWindow* window = WindowOf(view);
     if (window != nullptr) {
         kMakeRoomForHeldPalette(*window, notebook.settings.paletteKind);
+        // Keys typed on since the command that opened it are this notebook's, wherever the
+        // server sends them before it is on the screen with the focus.
+        xHoldKeysForNewWindow(window->port());
         window->windowReady();
         window->focus();
         // The window brought to the front activates its view, the window's content.

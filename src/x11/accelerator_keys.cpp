@@ -31,14 +31,23 @@ void xAimEarlyKeyAtAccelerators(XEvent& event) {
     // press that may be meant for a menu.
     xMakeWindowPulldowns(*port->menus);
     // The event's number is that of the last request the server had read when it took the key.
-    if (event.xany.serial >= port->menus->acceleratorsFrom) {
+    if (event.xany.serial < port->menus->acceleratorsFrom) {
+        xAimKeyAtWindowShell(event, *port);
+    }
+}
+
+void xAimKeyAtWindowShell(XEvent& event, InternalWindowPort& port) {
+    if (port.shell == nullptr || XtWindow(port.shell) == 0) {
         return;
+    }
+    if (port.menus) {
+        xMakeWindowPulldowns(*port.menus);
     }
     Position left = 0;
     Position top = 0;
-    XtTranslateCoords(shell, 0, 0, &left, &top);
-    event.xkey.window = XtWindow(shell);
-    event.xkey.subwindow = port->form != nullptr ? XtWindow(port->form) : 0;
+    XtTranslateCoords(port.shell, 0, 0, &left, &top);
+    event.xkey.window = XtWindow(port.shell);
+    event.xkey.subwindow = port.form != nullptr ? XtWindow(port.form) : 0;
     event.xkey.x = event.xkey.x_root - left;
     event.xkey.y = event.xkey.y_root - top;
 }

@@ -20,4 +20,11 @@ namespace qv {
 // Anything else is left as it is.
 void xAimEarlyKeyAtAccelerators(XEvent& event);
 
+class InternalWindowPort;
+
+// Addresses a key to the window's shell, as the server addresses a key typed with the pointer
+// outside the window, so that a chord finds the window's accelerators and any other key its
+// drawing area with the focus; makes the window's pulldowns first if they are still to be made.
+void xAimKeyAtWindowShell(XEvent& event, InternalWindowPort& port);
+
 } // namespace qv

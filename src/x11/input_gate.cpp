@@ -3,6 +3,7 @@
 #include <X11/Intrinsic.h>
 
 #include "x11/accelerator_keys.h"
+#include "x11/new_window_keys.h"
 #include "x11/question_hold.h"
 
 namespace qv {
@@ -17,7 +18,7 @@ Display* gatedDisplay = nullptr;
 unsigned long passed = 0;
 
 Boolean DispatchInput(XEvent* event) noexcept {
-    if (xQuestionTakes(*event)) {
+    if (xQuestionTakes(*event) || xNewWindowTakes(*event)) {
         return True;
     }
     xAimEarlyKeyAtAccelerators(*event);

@@ -4,9 +4,10 @@
 // dispatcher, whichever loop reads it (the run loop, a question's loop, one nested in a
 // callback such as a menu's or a drag's): installed when the toolkit starts. With no
 // question running it hands every event on, a key the server took before it knew its window's
-// menu accelerators addressed to where they find it (accelerator_keys.h); while one runs, the
-// question decides (question_hold.h). The code that reads the queue itself for Escape asks the
-// question too (process_services.cpp).
+// menu accelerators addressed to where they find it (accelerator_keys.h), and a key typed at a
+// notebook while another is being opened held for the new one (new_window_keys.h); while one
+// runs, the question decides (question_hold.h). The code that reads the queue itself for Escape
+// asks the question too (process_services.cpp).
 
 #include <X11/Xlib.h>
 

@@ -6,6 +6,7 @@
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
@@ -69,6 +70,20 @@ bool IsCharacter(XKeyEvent& key) {
            static_cast<unsigned char>(text[0]) != 0x7f;
 }
 
+// Whether a key would press one of a question's buttons: Return and keypad Enter its default
+// button (from a text field too), a space the button with the focus.
+bool PressesButton(XKeyEvent& key, Widget dialog) {
+    if ((key.state & (ControlMask | Mod1Mask)) != 0) {
+        return false;
+    }
+    const KeySym keysym = XLookupKeysym(&key, 0);
+    if (keysym == XK_Return || keysym == XK_KP_Enter) {
+        return true;
+    }
+    Widget focus = keysym == XK_space ? XmGetFocusWidget(dialog) : nullptr;
+    return keysym == XK_space && (focus == nullptr || (!XmIsText(focus) && !XmIsTextField(focus)));
+}
+
 // The window of the notebook in front that takes its keys; 0 when none.
 Window FrontKeysWindow() {
     InternalWindowPort* port = _frontWindow != nullptr ? _frontWindow->port() : nullptr;
@@ -125,6 +140,11 @@ QuestionHold::QuestionHold(Widget dialog)
 
 QuestionHold::~QuestionHold() {
     innermost = outer;
+    if (shell != nullptr && stamped && XtWindow(shell) != 0) {
+        // The stamp tells when this question came on the screen; the next shown in the same
+        // window is stamped afresh.
+        XDeleteProperty(XtDisplay(shell), XtWindow(shell), SeenAtom(XtDisplay(shell)));
+    }
     if (shell != nullptr) {
         XtRemoveEventHandler(shell, SHELL_EVENTS, False, ShellEH, this);
         XtRemoveCallback(shell, XtNdestroyCallback, &ShellDestroyedCB, this);
@@ -158,7 +178,10 @@ void QuestionHold::noteShell(const XEvent& event) {
         }
         return;
     case PropertyNotify:
-        if (seenAt == 0 && event.xproperty.atom == SeenAtom(event.xany.display)) {
+        // Only its own stamp: the notice of an earlier question's stamp taken away may still
+        // be on its way.
+        if (seenAt == 0 && stamped && event.xproperty.state == PropertyNewValue &&
+            event.xproperty.atom == SeenAtom(event.xany.display)) {
             seenAt = event.xproperty.time;
         }
         return;
@@ -230,7 +253,8 @@ bool QuestionHold::gate(XEvent& event) {
         return false;
     }
     if (inQuestion(event.xany.window)) {
-        return IsKey(event) && (typedOnAtQuestion(event) || typedAtQuestion(event));
+        return IsKey(event) &&
+               (typedOnAtQuestion(event) || answeredUnseen(event) || typedAtQuestion(event));
     }
     Widget target = ShellOfWindow(event.xany.display, event.xany.window);
     // A window not the program's is none of its business. A menu posted before the question
@@ -275,6 +299,21 @@ bool QuestionHold::typedOnAtQuestion(XEvent& event) {
     event.xkey.window = typedAt;
     event.xkey.subwindow = 0;
     xHoldTypedKey(event);
+    return true;
+}
+
+bool QuestionHold::answeredUnseen(XEvent& event) {
+    if (event.type != KeyPress || !xTypedBeforeSeen(event.xkey.time, seenAt) ||
+        !PressesButton(event.xkey, dialog)) {
+        return false;
+    }
+    // A key reaches the question only once it is on the screen: should its map have gone
+    // unread, its time is asked for now, so that a later key answers.
+    stampSeen();
+    // Nobody can have read the question yet: the key was on its way before, and answering
+    // with it would answer unseen.
+    xBeep();
+    bringForward();
     return true;
 }
 

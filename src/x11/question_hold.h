@@ -19,6 +19,10 @@
 // question takes the focus only a moment after its map (from the program, or from a window
 // manager once it has framed it), and a key typed meanwhile still goes to the notebook.
 //
+// A key that would press one of the question's buttons (Return, keypad Enter, a space) and
+// reaches it that soon after it came on the screen answers nothing: it rings the bell and the
+// question stays, as one typed then at the notebook it came from does.
+//
 // A question also takes the keyboard focus as soon as it is on the screen, and comes above
 // every notebook: a window manager would move the focus to it; without one nobody does. Once
 // the last question ends, however it ends, the focus goes back to the notebook in front, so
@@ -88,6 +92,9 @@ private:
     // A character typed at a question of buttons only before anyone could have seen it: held
     // for the notebook it was typed on at.
     bool typedOnAtQuestion(XEvent& event);
+    // A key that would press one of its buttons (Return, keypad Enter, space) typed at the
+    // question before anyone could have seen it: refused with the bell, the question stays.
+    bool answeredUnseen(XEvent& event);
     // A character typed at the notebook the question came from, after its map but before
     // anyone could have seen it.
     [[nodiscard]] bool typedOnAtNotebook(XKeyEvent& key) const;

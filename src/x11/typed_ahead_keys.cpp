@@ -22,6 +22,12 @@ void xHoldTypedKey(const XEvent& key) {
     heldKeys().push_back(key);
 }
 
+void xReaddressTypedKeys(const std::function<void(XEvent&)>& readdress) {
+    for (XEvent& key : heldKeys()) {
+        readdress(key);
+    }
+}
+
 void xPutBackTypedKeys() {
     std::vector<XEvent> keys;
     keys.swap(heldKeys());

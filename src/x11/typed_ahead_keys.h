@@ -9,6 +9,8 @@
 // next question of a chain holds them again). A key held for a window the answer closed finds
 // no window and is dropped.
 
+#include <functional>
+
 #include <X11/Xlib.h>
 
 namespace qv {
@@ -19,6 +21,9 @@ namespace qv {
 
 // Holds a key or key release for later.
 void xHoldTypedKey(const XEvent& key);
+
+// Readdresses every key held, in place: they go to another window than the one typed at.
+void xReaddressTypedKeys(const std::function<void(XEvent&)>& readdress);
 
 // Puts every key held back at the head of the queue, in the order typed.
 void xPutBackTypedKeys();

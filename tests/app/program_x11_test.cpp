@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 
 #include "support/command_output.h"
+#include "support/question_windows.h"
 #include "support/running_program.h"
 #include "support/stalled_output.h"
 #include "support/stub_browser.h"
@@ -49,6 +50,8 @@ void screenshot(const std::string& window, const std::string& name) {
 }
 
 void typeInto(const std::string& window, const std::string& keys) {
+    // A key typed at a question before anyone could have read it would press no button.
+    EXPECT_TRUE(test::WaitUntilReadable(window)) << window;
     const std::string command = "xdotool windowfocus --sync " + window + " key " + keys;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }

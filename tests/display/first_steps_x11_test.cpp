@@ -69,6 +69,7 @@
 #include "support/expr_text.h"
 #include "support/graph_windows.h"
 #include "support/pointer_actions.h"
+#include "support/question_seen.h"
 #include "support/read_pixels.h"
 #include "support/rows_text.h"
 #include "support/temp_folder.h"
@@ -483,6 +484,8 @@ TEST_F(FirstStepsX11, AboutHasOKAsItsDefaultButton) {
             focused = XmGetFocusWidget(shown);
             Screenshot("first-steps-5-about.png");
             ExpectInsideWithMargin(ItemWidget(rid_Aboutbut3), shown);
+            // A Return sooner would be refused: nobody could have read it yet.
+            ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough());
             Shell("xdotool key Return");
         });
     });

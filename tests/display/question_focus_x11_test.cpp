@@ -189,6 +189,8 @@ TEST_P(QuestionFocusX11, TheSaveChangesQuestionAfterAClosedWindowTakesReturn) {
         withFocus = test::HasFocus(test::DialogShellOf(dialog));
         inFront = test::StackedAbove(test::DialogShellOf(dialog), {test::ShellOf(first)});
         Screenshot("question-focus-5-save-changes" + Suffix() + ".png");
+        // A Return sooner would be refused: nobody could have read the question yet.
+        ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough());
         Shell("xdotool key Return");
     });
     // A Return that never reaches the question leaves it up: it is cancelled so the test ends.

@@ -37,6 +37,7 @@
 #include "support/bell_count.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
+#include "support/question_seen.h"
 #include "support/rows_text.h"
 #include "support/temp_folder.h"
 #include "support/view_points.h"
@@ -291,6 +292,7 @@ TEST_P(QuestionHoldsX11, AClickOnTheAskingNotebookTypesNothingTwice) {
         Shell("xdotool type --delay 30 'z'");
         test::pumpEvents(200);
         Screenshot("question-holds-2-clicked-and-typed" + Suffix() + ".png");
+        ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough());
         Shell("xdotool key Return");
     });
     test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 20000);
@@ -325,6 +327,8 @@ TEST_P(QuestionHoldsX11, QuitFromAnotherNotebookWaitsForTheAnswer) {
     test::WhenShown(rid_ConfirmPredefNameDialog, [&](Widget /*dialog*/) {
         ChooseFrom(other, {"FileMenu", "FileQuit"});
         Settle();
+        // A Return sooner would be refused: nobody could have read the question yet.
+        ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough());
         Shell("xdotool key Return");
     });
     test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 20000);

@@ -41,6 +41,7 @@
 #include "notebook/notebook.h"
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
+#include "support/no_key_repeat.h"
 #include "support/pointer_actions.h"
 #include "support/question_seen.h"
 #include "support/rows_text.h"
@@ -48,6 +49,7 @@
 #include "support/window_fixture.h"
 #include "support/window_stacking.h"
 #include "x11/app_context.h"
+#include "x11/graphics.h"
 #include "x11/runner_seam.h"
 
 namespace qv {
@@ -685,6 +687,9 @@ std::vector<uint32_t> WalkSeeds() {
 
 // A fixed number of steps from fixed seeds, so that every run walks the same way.
 TEST_F(QuestionWalkX11, KeysRowsAndQuestionsStayWithTheirWindows) {
+    // Each letter typed is counted once: xdotool held back between a press and its release
+    // by a loaded machine would otherwise have the server repeat the letter.
+    const test::NoKeyRepeat typedOnce(xgGraph.xoDisplay);
     int walked = 0;
     for (const uint32_t seed : WalkSeeds()) {
         QuestionWalk walk(seed, 30);

@@ -164,6 +164,8 @@ struct ReturnPresser {
             if (test::Showing(ItemWidget(rid)) && self->presses < 12) {
                 Screenshot("question-windows-4-chain-" + std::to_string(self->presses) + ".png");
                 ++self->presses;
+                // A Return sooner would be refused: nobody could have read the question yet.
+                EXPECT_TRUE(test::WaitUntilQuestionSeenLongEnough());
                 Shell("xdotool key Return");
                 break;
             }

@@ -39,6 +39,7 @@
 #include "support/bell_count.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
+#include "support/question_seen.h"
 #include "support/rows_text.h"
 #include "support/table_steps.h"
 #include "support/temp_folder.h"
@@ -203,6 +204,8 @@ TEST_P(TypedAheadX11, AnIntegrandTypedOnAtOnceFillsTheIntegralAfterTheNamingQues
     ASSERT_TRUE(MarkRow(view, FirstSubObjIndex(view->notebook->root) + row)) << before;
     test::WhenShown(rid_ConfirmPredefNameDialog, [this](Widget /*dialog*/) {
         Screenshot("typed-ahead-1-naming" + Suffix() + ".png");
+        // A Return sooner would be refused: nobody could have read the question yet.
+        ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough());
         Shell("xdotool key Return");
     });
     test::CloseIfStillShown(rid_ConfirmPredefNameDialog, rid_ConfirmPredefNamedlgItem_2, 12000);

@@ -47,6 +47,7 @@
 #include "support/dialog_steps.h"
 #include "support/expr_text.h"
 #include "support/pointer_actions.h"
+#include "support/question_windows.h"
 #include "support/read_pixels.h"
 #include "support/running_program.h"
 #include "support/temp_folder.h"
@@ -196,6 +197,8 @@ Pixels Uncovered(const oZone& zone) {
 
 // Keys to a window of the program, given the keyboard focus first.
 void KeysTo(const std::string& window, const std::string& keys) {
+    // A key typed at a question before anyone could have read it would press no button.
+    EXPECT_TRUE(test::WaitUntilReadable(window)) << window;
     Shell("xdotool windowfocus --sync " + window + " key --delay 120 " + keys);
 }
 
@@ -294,6 +297,7 @@ protected:
             const std::string dialog = ShowingDialog();
             if (!dialog.empty()) {
                 answered.push_back(ResourceName(dialog));
+                EXPECT_TRUE(test::WaitUntilReadable(dialog)) << ResourceName(dialog);
                 Shell("xdotool windowfocus --sync " + dialog + " key Return");
                 std::this_thread::sleep_for(300ms);
             }

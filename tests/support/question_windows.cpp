@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -9,9 +10,12 @@
 #include "support/command_output.h"
 #include "support/running_program.h"
 #include "support/wait_bound.h"
+#include "x11/question_hold.h"
 
 // Last: Xlib defines None and Bool.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace qv::test {
 namespace {
@@ -83,10 +87,86 @@ bool QuestionWindow::waitGone(const std::function<void()>& meanwhile) {
     }
 }
 
+bool WaitUntilSeenLongEnough(const std::string& id, const std::function<void()>& meanwhile) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    const ::Window window = std::strtoul(id.c_str(), nullptr, 10);
+    const Atom seen = XInternAtom(display, "_QV_QUESTION_SEEN", False);
+    const ::Window clock =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, clock, PropertyChangeMask);
+    const Atom tick = XInternAtom(display, "_QV_TEST_CLOCK", False);
+    const auto serverNow = [&] {
+        unsigned char none = 0;
+        XChangeProperty(display, clock, tick, XA_INTEGER, 8, PropModeAppend, &none, 0);
+        XEvent event{};
+        XWindowEvent(display, clock, PropertyChangeMask, &event);
+        return event.xproperty.time;
+    };
+    const auto marked = [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const XErrorHandler previous = XSetErrorHandler(&IgnoreError);
+        const int status = XGetWindowProperty(display, window, seen, 0, 0, False, AnyPropertyType,
+                                              &type, &format, &count, &after, &data);
+        XSync(display, False);
+        (void)XSetErrorHandler(previous);
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return status == Success && type != 0;
+    };
+    const auto until = std::chrono::steady_clock::now() + WAIT_BOUND;
+    // Once marked, the server's time is no earlier than the program's mark.
+    Time from = 0;
+    bool ready = false;
+    while (!ready && std::chrono::steady_clock::now() < until) {
+        if (from == 0 && marked()) {
+            from = serverNow();
+        }
+        ready = from != 0 && !xTypedBeforeSeen(serverNow(), from);
+        if (!ready) {
+            meanwhile();
+        }
+    }
+    XCloseDisplay(display);
+    return ready;
+}
+
+bool WaitUntilReadable(const std::string& id) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XClassHint hint{};
+    const XErrorHandler previous = XSetErrorHandler(&IgnoreError);
+    const Status named = XGetClassHint(display, std::strtoul(id.c_str(), nullptr, 10), &hint);
+    XSync(display, False);
+    (void)XSetErrorHandler(previous);
+    const std::string name = named != 0 && hint.res_name != nullptr ? hint.res_name : "";
+    if (hint.res_name != nullptr) {
+        XFree(hint.res_name);
+    }
+    if (hint.res_class != nullptr) {
+        XFree(hint.res_class);
+    }
+    XCloseDisplay(display);
+    return !name.ends_with("_popup") || WaitUntilSeenLongEnough(id);
+}
+
 bool AnswerQuestion(const std::string& pattern, const std::string& keys,
                     const std::function<void()>& meanwhile) {
     QuestionWindow question("--classname", pattern, meanwhile);
     if (question.id().empty()) {
+        return false;
+    }
+    if (!WaitUntilSeenLongEnough(question.id(), meanwhile)) {
+        ADD_FAILURE() << "the question " << pattern << " was never seen long enough";
         return false;
     }
     TypeInto(question.id(), keys);

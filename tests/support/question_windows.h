@@ -43,8 +43,21 @@ private:
     unsigned long window = 0;
 };
 
+// Waits until the question's window `id` (as xdotool gives it) has been on the screen longer
+// than a person's quickest reaction by the server's clock, counted from the program's own mark
+// that it showed (a key typed sooner to press its button is refused); false when that did not
+// come within the bound of every wait.
+[[nodiscard]] bool WaitUntilSeenLongEnough(const std::string& id,
+                                           const std::function<void()>& meanwhile = Nap);
+
+// When `id` is one of the program's dialogs (a dialog shell, whose class name ends in
+// "_popup"), waits as WaitUntilSeenLongEnough does; any other window is ready at once. False
+// when a dialog was not seen long enough within the bound.
+[[nodiscard]] bool WaitUntilReadable(const std::string& id);
+
 // Types `keys` (xdotool key names) into the window of the class `pattern` (xdotool's
-// --classname) once it shows, and waits until it has gone. False when it never showed or
+// --classname) once it has been on the screen long enough to be read, and waits until it has
+// gone. False when it never showed or
 // stayed.
 [[nodiscard]] bool AnswerQuestion(const std::string& pattern, const std::string& keys,
                                   const std::function<void()>& meanwhile = Nap);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/command_output.h"
+#include "support/question_windows.h"
 #include "support/test_paths.h"
 #include "support/wait_bound.h"
 #include "support/x_clients.h"
@@ -157,6 +158,8 @@ std::string WaitForWindow(const std::string& how, const std::string& pattern) {
 }
 
 void TypeInto(const std::string& window, const std::string& keys) {
+    // A key typed at a question before anyone could have read it would press no button.
+    EXPECT_TRUE(WaitUntilReadable(window)) << window;
     const std::string command = "xdotool windowfocus --sync " + window + " key " + keys;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }

@@ -101,7 +101,8 @@ void ServerRecord::take(const unsigned char* event) {
     const int type = wire.u.u.type & 0x7f;
     if (type == KeyPress) {
         presses.push_back(Press{wire.u.u.detail, wire.u.keyButtonPointer.time});
-    } else if (type == PropertyNotify && wire.u.property.atom == atom) {
+    } else if (type == PropertyNotify && wire.u.property.atom == atom &&
+               wire.u.property.state == PropertyNewValue) {
         propertyChanges.push_back(wire.u.property.time);
     }
 }

@@ -40,6 +40,7 @@ public:
     };
     // In the order the server saw them.
     std::vector<Press> presses;
+    // The times the property was given a value (its deletion is no change of interest).
     std::vector<uint32_t> propertyChanges;
 
     // What the recording library hands over (a record of its own kind), with this as `closure`.
