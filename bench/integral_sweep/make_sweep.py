@@ -934,9 +934,16 @@ def SlowTails(rnd, count):
             item = Item("slow-tails", "new", f, "-" + INF, INF, None, None, "diverges", mark="?",
                         absint="inf")
         else:
+            # Decays like sin(kx)/sqrt(x): converges, though not absolutely. The check writes
+            # 1/(1+x) as the integral of e^(-t(1+x)) over t > 0, whose x-integral is
+            # Gamma(3/2) Im (t - ik)^(-3/2): a smooth integral in t, not oscillating.
             f = "sin(%d*x)*sqrt(x)/(1+x)" % k
-            item = Item("slow-tails", "new", f, "0", INF, None, None, "diverges", mark="?",
-                        absint="inf")
+            item = Item("slow-tails", "new", f, "0", INF,
+                        (lambda f=f, k=k: mp.quadosc(MpFunction(f), [0, mp.inf], omega=k)),
+                        (lambda fm, k=k: mp.gamma(mp.mpf(3) / 2) * mp.quad(
+                            lambda t: mp.exp(-t) * mp.im(mp.mpc(t, -k) ** (-mp.mpf(3) / 2)),
+                            [0, 1, mp.inf])),
+                        "quadosc; Laplace transform by tanh-sinh", absint="inf")
         items.append(item)
     return items
 
