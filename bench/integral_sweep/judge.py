@@ -222,7 +222,7 @@ def Judge(args):
     base_tallies = {}
     group_tally = {"base": Tally(), "new": Tally()}
     base_group_tally = {"base": Tally(), "new": Tally()}
-    wrong, slow_none, over, lost, worse = [], [], [], [], []
+    wrong, slow_none, over, lost, worse, other_none = [], [], [], [], [], []
     base_right = 0
     for item in items:
         fam = item["family"]
@@ -251,6 +251,8 @@ def Judge(args):
                     lost.append((item, bvalue))
                 elif verdict == "wrong":
                     worse.append((item, bvalue, value))
+            elif verdict == "?" and item["mark"] != "?":
+                other_none.append((item, bvalue, evals))
 
     label = args.label or os.path.basename(args.run)
     print("# Sweep of Calculate's numeric integration: %s\n" % label)
@@ -311,6 +313,12 @@ def Judge(args):
         for item, bvalue, value in worse:
             print("- %s `%s` = %s, true %s (baseline %s)" % (
                 item["name"], Shown(item["integral"]), value, item["reference"], bvalue))
+        print("\n## Other \"?\" where the value is known, not right on the baseline either (%d)\n"
+              % len(other_none))
+        for item, bvalue, evals in other_none:
+            print("- %s `%s`: true %s, ∫|f| = %s, %s evaluations (baseline %s)" % (
+                item["name"], Shown(item["integral"]), item["reference"], item["abs_integral"],
+                "{:,}".format(evals), bvalue))
 
 
 def Millions(evals):
