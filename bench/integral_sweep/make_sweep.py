@@ -10,15 +10,18 @@ Writes integrals.tsv (Latin-1, as the program's text reader takes infinity and p
 group is "base" for the families of the first sweep and "new" for the later ones; reference
 is the value to 25 significant digits, or "?" where the integral diverges or is undefined
 (mark "?"); a true 0 has mark "0" and is judged absolutely against abs_integral, the integral
-of |f| (to about 3 digits: stratified sampling, "inf" where it diverges). how names the two
-methods that agreed. An integral whose two methods disagree beyond 1e-12 of its size is left
-out and named on standard error.
+of |f| (the reference's size where f keeps one sign, else to about 3 digits by stratified
+sampling; "inf" where it diverges). how names the two methods that agreed. An integral whose
+two methods disagree beyond 1e-12 of its size is left out and named on standard error.
 
 Every reference comes from a closed form or from mpmath (40 digits), and is checked by a
-second, independent mpmath method: panels of Gauss-Legendre rules no wider than two periods
-of the oscillation on finite ranges, tanh-sinh quadrature split at the singular points and
-kinks, or quadosc on oscillating tails. The integrand of the check is read from the text the
-program reads, so a text that does not say what the reference means fails the check.
+second, independent mpmath method (30 digits or more): panels of 24-point Gauss-Legendre
+rules no wider than two of the shortest periods on finite ranges (split at the kinks where
+there are kinks), tanh-sinh quadrature split at the singular points, quadosc on tails whose
+oscillation has mean 0, panels to growing ends extrapolated in 1/X on tails whose
+oscillation has a mean, or a transform to a smooth integral. The integrand of the check is
+read from the text the program reads, so a text that does not say what the reference means
+fails the check.
 
     python3 bench/integral_sweep/make_sweep.py [--jobs N] [--out FILE]
 """
@@ -227,7 +230,8 @@ class Item:
 
 
 def Osc(family, group, f, lo, hi, ref, period, how, **kw):
-    """A finite-range integral checked on Gauss-Legendre panels no wider than two periods."""
+    """A finite-range integral checked on Gauss-Legendre panels no wider than two periods
+    (period: the shortest of the integrand's oscillation, its harmonics included)."""
     def check(fm):
         a, b = EndValue(lo), EndValue(hi)
         return PanelsGL(fm, a, b, min(2 * period, mp.mpf(1) / 2))
@@ -363,7 +367,7 @@ def OscLine(rnd, count):
 
 def TanhSinh(points_of):
     """A check by tanh-sinh quadrature split at the given points (a function of lo and hi)."""
-    def check(fm, item=None):
+    def check(fm):
         return SplitQuad(fm, points_of())
     return check
 
