@@ -9,7 +9,8 @@
         or "stalled" (no value).
     judge.py judge RUN.tsv [--list integrals.tsv] [--baseline BASE.tsv] [--label NAME]
         prints, per family, the values right (relative error <= 1e-5; a true 0 within
-        1e-12 times the integral of |f|), wrong, and "?" (no value), and the evaluations and
+        1e-12 times the integral of |f|, as is a true value below that), wrong, and "?" (no
+        value), and the evaluations and
         CPU; lists every wrong value; flags every "?" above 300,000 evaluations and every
         integral above 1,000,000 evaluations or 1.5 s of CPU; against a baseline, lists every
         value right there that is "?" or wrong now, and the right values per family before and
@@ -164,7 +165,18 @@ def Verdict(item, value_text):
         scale = float(item["abs_integral"])
         return "right" if abs(value) <= ZERO * scale else "wrong"
     ref = float(item["reference"])
-    return "right" if abs(value - ref) <= RELATIVE * abs(ref) else "wrong"
+    if abs(value - ref) <= RELATIVE * abs(ref):
+        return "right"
+    # A value far below what double arithmetic resolves against the integrand's size (such as
+    # e^(-40) against 0.1) is 0 within the arithmetic, and judged as a true 0 is.
+    if BelowArithmetic(item) and abs(value) <= ZERO * float(item["abs_integral"]):
+        return "right"
+    return "wrong"
+
+
+def BelowArithmetic(item):
+    scale = float(item["abs_integral"])
+    return math.isfinite(scale) and abs(float(item["reference"])) <= ZERO * scale
 
 
 def Error(item, value_text):
@@ -174,7 +186,11 @@ def Error(item, value_text):
     if item["mark"] == "?":
         return "diverges"
     ref = float(item["reference"])
-    return "relative error %.2g" % (abs(value - ref) / abs(ref))
+    text = "relative error %.2g" % (abs(value - ref) / abs(ref))
+    if BelowArithmetic(item):
+        text += "; the true value is below 1e-12·∫|f| = %s, so 0 within that would do" % (
+            item["abs_integral"])
+    return text
 
 
 class Tally:
@@ -206,7 +222,7 @@ def Judge(args):
     base_tallies = {}
     group_tally = {"base": Tally(), "new": Tally()}
     base_group_tally = {"base": Tally(), "new": Tally()}
-    wrong, slow_none, over, lost, worse = [], [], [], [], []
+    wrong, slow_none, over, lost, worse, other_none = [], [], [], [], [], []
     base_right = 0
     for item in items:
         fam = item["family"]
@@ -235,13 +251,16 @@ def Judge(args):
                     lost.append((item, bvalue))
                 elif verdict == "wrong":
                     worse.append((item, bvalue, value))
+            elif verdict == "?" and item["mark"] != "?":
+                other_none.append((item, bvalue, evals))
 
     label = args.label or os.path.basename(args.run)
     print("# Sweep of Calculate's numeric integration: %s\n" % label)
     print("%d integrals from %s; run %s%s.\n" % (
         len(items), args.list, args.run,
         ", wall time %.0f s" % wall if wall is not None else ""))
-    print("right: relative error <= 1e-5, a true 0 within 1e-12·∫|f|; \"?\" no value "
+    print("right: relative error <= 1e-5, a true 0 (or a true value below 1e-12·∫|f|) within "
+          "1e-12·∫|f|; \"?\" no value "
           "(\"?\" due: the integral diverges or is undefined, so \"?\" is its answer).\n")
     head = "| family | n | right | wrong | \"?\" | of which due | evaluations | CPU s |"
     if base is not None:
@@ -294,6 +313,12 @@ def Judge(args):
         for item, bvalue, value in worse:
             print("- %s `%s` = %s, true %s (baseline %s)" % (
                 item["name"], Shown(item["integral"]), value, item["reference"], bvalue))
+        print("\n## Other \"?\" where the value is known, not right on the baseline either (%d)\n"
+              % len(other_none))
+        for item, bvalue, evals in other_none:
+            print("- %s `%s`: true %s, ∫|f| = %s, %s evaluations (baseline %s)" % (
+                item["name"], Shown(item["integral"]), item["reference"], item["abs_integral"],
+                "{:,}".format(evals), bvalue))
 
 
 def Millions(evals):

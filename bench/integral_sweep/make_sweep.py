@@ -10,15 +10,18 @@ Writes integrals.tsv (Latin-1, as the program's text reader takes infinity and p
 group is "base" for the families of the first sweep and "new" for the later ones; reference
 is the value to 25 significant digits, or "?" where the integral diverges or is undefined
 (mark "?"); a true 0 has mark "0" and is judged absolutely against abs_integral, the integral
-of |f| (to about 3 digits: stratified sampling, "inf" where it diverges). how names the two
-methods that agreed. An integral whose two methods disagree beyond 1e-12 of its size is left
-out and named on standard error.
+of |f| (the reference's size where f keeps one sign, else to about 3 digits by stratified
+sampling; "inf" where it diverges). how names the two methods that agreed. An integral whose
+two methods disagree beyond 1e-12 of its size is left out and named on standard error.
 
 Every reference comes from a closed form or from mpmath (40 digits), and is checked by a
-second, independent mpmath method: panels of Gauss-Legendre rules no wider than two periods
-of the oscillation on finite ranges, tanh-sinh quadrature split at the singular points and
-kinks, or quadosc on oscillating tails. The integrand of the check is read from the text the
-program reads, so a text that does not say what the reference means fails the check.
+second, independent mpmath method (30 digits or more): panels of 24-point Gauss-Legendre
+rules no wider than two of the shortest periods on finite ranges (split at the kinks where
+there are kinks), tanh-sinh quadrature split at the singular points, quadosc on tails whose
+oscillation has mean 0, panels to growing ends extrapolated in 1/X on tails whose
+oscillation has a mean, or a transform to a smooth integral. The integrand of the check is
+read from the text the program reads, so a text that does not say what the reference means
+fails the check.
 
     python3 bench/integral_sweep/make_sweep.py [--jobs N] [--out FILE]
 """
@@ -117,7 +120,8 @@ def PanelsGL(f, lo, hi, width):
 
 
 def SplitQuad(f, points, method="tanh-sinh"):
-    return mp.quad(f, points, method=method)
+    with mp.workdps(mp.mp.dps + 15):
+        return +mp.quad(f, points, method=method)
 
 
 def TailOsc(f, lo, period, singular_start=False):
@@ -128,16 +132,25 @@ def TailOsc(f, lo, period, singular_start=False):
     return mp.quadosc(f, [lo, mp.inf], period=period)
 
 
-def PeriodSum(f, lo, period, head=40):
-    """Gauss-Legendre panels over [lo, lo + about head], then the integrals over whole periods
-    summed by Richardson extrapolation: sound also where the oscillation's mean is not 0, as
-    each period's integral is then a smooth function of its index."""
-    count = int(mp.ceil(head / period))
-    top = lo + count * period
-    total = PanelsGL(f, lo, top, min(2 * period, mp.mpf(1) / 2))
-    total += mp.nsum(lambda n: mp.quad(f, [top + n * period, top + (n + 1) * period]),
-                     [0, mp.inf], method="richardson")
-    return total
+def PeriodSum(f, lo, period, start=20, levels=8):
+    """The integral up to X = lo + (whole periods near start * 2^j), j < levels, by
+    Gauss-Legendre panels, extrapolated to X = infinity as a polynomial in 1/X (Neville): on
+    whole periods the tail of an integrand that decays like a power has an expansion in 1/X,
+    whether or not its oscillation has mean 0; a tail that decays exponentially is gone by X."""
+    width = min(2 * period, mp.mpf(1) / 2)
+    tops = [lo + mp.ceil(start * 2 ** j / period) * period for j in range(levels)]
+    values = []
+    total = PanelsGL(f, lo, tops[0], width)
+    values.append(total)
+    for j in range(1, levels):
+        total += PanelsGL(f, tops[j - 1], tops[j], width)
+        values.append(total)
+    h = [1 / (t - lo + 1) for t in tops]
+    table = list(values)
+    for m in range(1, levels):
+        for i in range(levels - 1, m - 1, -1):
+            table[i] = (h[i - m] * table[i] - h[i] * table[i - 1]) / (h[i - m] - h[i])
+    return table[-1]
 
 
 def PeriodCheck(lo, period):
@@ -192,8 +205,12 @@ def AbsIntegral(text, lo, hi, samples=100000):
 
 # --- Items --------------------------------------------------------------------------------
 
+POSITIVE_FAMILIES = {"smooth", "endpoint-singular", "kinks", "nonzero-mean", "huge-range"}
+
+
 class Item:
-    def __init__(self, family, group, f, lo, hi, ref, check, how, mark="", absint=None):
+    def __init__(self, family, group, f, lo, hi, ref, check, how, mark="", absint=None,
+                 positive=None):
         self.family = family
         self.group = group
         self.f = f
@@ -204,13 +221,17 @@ class Item:
         self.how = how
         self.mark = mark        # "?" diverges or undefined, "0" a true 0
         self.absint = absint    # "inf" where |f| is not integrable, else computed
+        # An integrand of one sign has the reference's size as its integral of |f|, which
+        # sampling could miss (a peak on a huge range).
+        self.positive = positive if positive is not None else family in POSITIVE_FAMILIES
 
     def text(self):
         return "Integral((%s)*d*x):(%s):(%s)" % (self.f, self.lo, self.hi)
 
 
 def Osc(family, group, f, lo, hi, ref, period, how, **kw):
-    """A finite-range integral checked on Gauss-Legendre panels no wider than two periods."""
+    """A finite-range integral checked on Gauss-Legendre panels no wider than two periods
+    (period: the shortest of the integrand's oscillation, its harmonics included)."""
     def check(fm):
         a, b = EndValue(lo), EndValue(hi)
         return PanelsGL(fm, a, b, min(2 * period, mp.mpf(1) / 2))
@@ -346,7 +367,7 @@ def OscLine(rnd, count):
 
 def TanhSinh(points_of):
     """A check by tanh-sinh quadrature split at the given points (a function of lo and hi)."""
-    def check(fm, item=None):
+    def check(fm):
         return SplitQuad(fm, points_of())
     return check
 
@@ -370,8 +391,9 @@ def Rational(rnd, count):
     ]
     for f, lo, hi, ref in fixed:
         items.append(Item("rational", "base", f, lo, hi, ref,
-                          TanhSinh(lambda lo=lo, hi=hi: [EndValue(lo), 0 if lo != "0" else 1,
-                                                         EndValue(hi)]),
+                          TanhSinh(lambda lo=lo, hi=hi: [EndValue(lo), 1, EndValue(hi)]
+                                   if lo == "1" else [EndValue(lo), 0 if lo != "0" else 1,
+                                                      EndValue(hi)]),
                           "closed form; tanh-sinh"))
     while len(items) < count:
         kind = rnd.randrange(3)
@@ -619,7 +641,7 @@ def NonzeroMean(rnd, count):
             check = PeriodLineCheck(period)
         else:
             check = PeriodCheck("0", period)
-        items.append(Item("nonzero-mean", "new", f, lo, INF, ref, check, "closed form; periods summed by Richardson"))
+        items.append(Item("nonzero-mean", "new", f, lo, INF, ref, check, "closed form; panels to growing X extrapolated in 1/X"))
     return items
 
 
@@ -633,7 +655,7 @@ def OscPlusPlain(rnd, count):
             f = "1/(1+x^2)+exp(-x)*cos(%d*x)" % k
             ref = (lambda k=k: mp.pi / 2 + mp.mpf(1) / (1 + k * k))
             items.append(Item("osc-plus-plain", "new", f, "0", INF, ref,
-                              PeriodCheck("0", 2 * mp.pi / k), "closed form; periods summed by Richardson"))
+                              PeriodCheck("0", 2 * mp.pi / k), "closed form; panels to growing X extrapolated in 1/X"))
         elif kind == 1:
             k = rnd.choice([1, 3, 10, 100])
             e = rnd.choice(["1e-30", "1e-20", "1e-10", "0.001"])
@@ -661,13 +683,13 @@ def OscPlusPlain(rnd, count):
             f = "exp(-%s*x)+cos(%d*x)/(x^2+%d)" % (a, k, c * c)
             ref = (lambda a=a, k=k, c=c: 1 / EndValue(a) + mp.pi * mp.exp(-k * c) / (2 * c))
             items.append(Item("osc-plus-plain", "new", f, "0", INF, ref,
-                              PeriodCheck("0", 2 * mp.pi / k), "closed form; periods summed by Richardson"))
+                              PeriodCheck("0", 2 * mp.pi / k), "closed form; panels to growing X extrapolated in 1/X"))
         elif kind == 3:
             k = rnd.choice([1, 3, 6])
             f = "x*exp(-x^2)+cos(%d*x)*exp(-x^2)" % k
             ref = (lambda k=k: mp.mpf(1) / 2 + mp.sqrt(mp.pi) / 2 * mp.exp(-mp.mpf(k * k) / 4))
             items.append(Item("osc-plus-plain", "new", f, "0", INF, ref,
-                              PeriodCheck("0", 2 * mp.pi / k), "closed form; periods summed by Richardson"))
+                              PeriodCheck("0", 2 * mp.pi / k), "closed form; panels to growing X extrapolated in 1/X"))
         elif kind == 4:
             k = rnd.choice(KS)
             a, b = rnd.choice([("0", "1"), ("0", "2"), ("1", "3"), ("-1", "1")])
@@ -683,7 +705,7 @@ def OscPlusPlain(rnd, count):
             f = "1/(1+x^2)+cos(%d*x)/(1+x^2)" % k
             ref = (lambda k=k: mp.pi + mp.pi * mp.exp(-k))
             items.append(Item("osc-plus-plain", "new", f, "-" + INF, INF, ref,
-                              PeriodLineCheck(2 * mp.pi / k), "closed form; periods summed by Richardson"))
+                              PeriodLineCheck(2 * mp.pi / k), "closed form; panels to growing X extrapolated in 1/X"))
     return items
 
 
@@ -916,9 +938,16 @@ def SlowTails(rnd, count):
             item = Item("slow-tails", "new", f, "-" + INF, INF, None, None, "diverges", mark="?",
                         absint="inf")
         else:
+            # Decays like sin(kx)/sqrt(x): converges, though not absolutely. The check writes
+            # 1/(1+x) as the integral of e^(-t(1+x)) over t > 0, whose x-integral is
+            # Gamma(3/2) Im (t - ik)^(-3/2): a smooth integral in t, not oscillating.
             f = "sin(%d*x)*sqrt(x)/(1+x)" % k
-            item = Item("slow-tails", "new", f, "0", INF, None, None, "diverges", mark="?",
-                        absint="inf")
+            item = Item("slow-tails", "new", f, "0", INF,
+                        (lambda f=f, k=k: mp.quadosc(MpFunction(f), [0, mp.inf], omega=k)),
+                        (lambda fm, k=k: mp.gamma(mp.mpf(3) / 2) * mp.quad(
+                            lambda t: mp.exp(-t) * mp.im(mp.mpc(t, -k) ** (-mp.mpf(3) / 2)),
+                            [0, 1, mp.inf])),
+                        "quadosc; Laplace transform by tanh-sinh", absint="inf")
         items.append(item)
     return items
 
@@ -927,10 +956,11 @@ def HiddenFast(rnd, count):
     """Fast oscillation that the expression does not show as sin/cos of a linear argument."""
     items = [
         Item("hidden-fast", "new", "cos(1000000*x)^2+sin(1000000*x)^2", "0", "1",
-             (lambda: mp.mpf(1)), IdentityCheck(mp.mpf(1), 0, 1), "identity; sampled"),
+             (lambda: mp.mpf(1)), IdentityCheck(mp.mpf(1), 0, 1), "identity; sampled",
+             positive=True),
         Item("hidden-fast", "new", "1+1e-20*cos(100000000*x)", "0", "1",
              (lambda: 1 + mp.mpf("1e-20") * mp.sin(100000000) / 100000000),
-             IdentityCheck(mp.mpf(1), 0, 1), "closed form; sampled bound"),
+             IdentityCheck(mp.mpf(1), 0, 1), "closed form; sampled bound", positive=True),
     ]
     while len(items) < count:
         kind = rnd.randrange(6)
@@ -954,7 +984,7 @@ def HiddenFast(rnd, count):
             if j == 2:
                 items.append(Item("hidden-fast", "new", f, "0", str(m),
                                   (lambda m=m: mp.mpf(m)), IdentityCheck(mp.mpf(1), 0, m),
-                                  "identity; sampled"))
+                                  "identity; sampled", positive=True))
                 continue
 
             def ref(k=k, m=m):
@@ -972,7 +1002,7 @@ def HiddenFast(rnd, count):
             hi = "%d*%s/%d" % (2 * n, PI, k) if k != 1 else "%d*%s" % (2 * n, PI)
             items.append(Osc("hidden-fast", "new", f, "0", hi,
                              (lambda n=n, k=k: 2 * n * mp.pi / k * mp.besseli(0, 1)),
-                             mp.pi / (8 * k), "Bessel I0; Gauss-Legendre panels"))
+                             mp.pi / (8 * k), "Bessel I0; Gauss-Legendre panels", positive=True))
         elif kind == 3:
             k = rnd.choice([1, 5, 20, 100, 1000])
             f = "cos(%d*sin(x))" % k
@@ -986,7 +1016,8 @@ def HiddenFast(rnd, count):
             hi = "%d*%s/%d" % (2 * n, PI, k)
             items.append(Osc("hidden-fast", "new", f, "0", hi,
                              (lambda n=n, k=k: 2 * n * mp.pi / (k * mp.sqrt(3))),
-                             mp.pi / (16 * k), "closed form; Gauss-Legendre panels"))
+                             mp.pi / (16 * k), "closed form; Gauss-Legendre panels",
+                             positive=True))
         else:
             k = rnd.choice([1000, 30011, 65537])
             f = "(1+cos(%d*x))^2" % k
@@ -996,7 +1027,7 @@ def HiddenFast(rnd, count):
                 u = k * EndValue(b)
                 return EndValue(b) * mp.mpf(3) / 2 + (2 * mp.sin(u) + mp.sin(2 * u) / 4) / k
             items.append(Osc("hidden-fast", "new", f, "0", b, ref, mp.pi / k,
-                             "closed form; Gauss-Legendre panels"))
+                             "closed form; Gauss-Legendre panels", positive=True))
     return items
 
 
@@ -1061,6 +1092,8 @@ def Compute(index):
     mp.mp.dps = 40
     if item.absint == "inf":
         absint = "inf"
+    elif item.positive:
+        absint = float(abs(ref))
     else:
         absint = AbsIntegral(item.f, lo, hi)
     if mp.isnan(second):
