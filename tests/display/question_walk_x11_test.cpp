@@ -33,14 +33,20 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
+#include "base/error_stack.h"
 #include "dialogs/name_dialogs.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/file_commands.h"
 #include "display/file_view.h"
 #include "gen/rids.h"
+#include "math/statement.h"
+#include "math/store.h"
+#include "math/type_chars.h"
+#include "math/types.h"
 #include "notebook/notebook.h"
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
+#include "support/expr_text.h"
 #include "support/no_key_repeat.h"
 #include "support/pointer_actions.h"
 #include "support/question_seen.h"
@@ -59,8 +65,15 @@ using test::RowsText;
 using test::Settle;
 
 // The letters each notebook is typed, by the order the notebooks were made: no command of the
-// walk writes any of them.
-const char* const LETTERS[] = {"qw", "zk", "jy"};
+// walk writes any of them (a template that copies what is selected is given an empty slot
+// first).
+constexpr const char* LETTERS[] = {"qw", "zk", "jy"};
+// Typed to give a template an empty slot: an operator, none of the letters, and a key of its
+// own (no Shift press), so that it is counted as one key read.
+constexpr char EMPTY_SLOT_KEY = '-';
+static_assert(std::none_of(std::begin(LETTERS), std::end(LETTERS), [](const char* letters) {
+    return std::string_view(letters).find(EMPTY_SLOT_KEY) != std::string_view::npos;
+}));
 constexpr size_t MAX_NOTEBOOKS = 3;
 
 struct Book {
@@ -73,15 +86,18 @@ struct Book {
     std::string rows;
 };
 
-// Menu items that act on the notebook they are chosen in and type none of the letters.
+// Menu items that act on the notebook they are chosen in. A template with a variable copies
+// the selected part and the variable it fails to evaluate at (a typed name again) unless what
+// is selected is an empty slot.
 struct RowItem {
     const char* name;
     std::initializer_list<const char*> path;
+    bool copiesSelection = false;
 };
 const RowItem ROW_ITEMS[] = {
     {"IStatementsMAssum", {"InsertMenu", "IStatementsMenu", "IStatementsMAssum"}},
     {"IInsFence__i1", {"InsertMenu", "IInsFenceMenu", "IInsFence__i1"}},
-    {"IDeriv__i1", {"InsertMenu", "IDerivMenu", "IDeriv__i1"}},
+    {"IDeriv__i1", {"InsertMenu", "IDerivMenu", "IDeriv__i1"}, true},
 };
 
 // Cancels every Save Changes question shown, from a timer once started (a timer runs inside the
@@ -400,9 +416,53 @@ private:
         check(question != nullptr ? std::set<const Book*>{} : std::set<const Book*>{&b});
     }
 
+    // Whether the object the notebook's selection is in (a row by its expression) holds one of
+    // the walk's letters; one that cannot be written is taken to hold one.
+    static bool selectionHoldsLetters(const Book& b) {
+        MathObj obj = b.view->notebook->selection[0].obj;
+        if (obj == nullptr) {
+            return false;
+        }
+        if (IsRowObj(obj)) {
+            if (ObjType(obj) != OBJ_STATEMENT && ObjType(obj) != OBJ_CONCLUSION) {
+                return true;
+            }
+            obj = StatementExpr(obj);
+        }
+        std::string text;
+        try {
+            text = test::WriteExpr(obj);
+        } catch (const QvError&) {
+            return true;
+        }
+        return std::any_of(std::begin(LETTERS), std::end(LETTERS), [&text](const char* letters) {
+            return text.find_first_of(letters) != std::string::npos;
+        });
+    }
+
+    // A template that copies what is selected, chosen while a letter typed at the notebook is
+    // selected, would write the letter again: the user types an operator first, and the
+    // template takes its new empty slot. With a question up the key would reach no notebook,
+    // and no menu opens.
+    void giveEmptySlot(Book& b) {
+        if (question != nullptr || !selectionHoldsLetters(b)) {
+            return;
+        }
+        note(std::string("type ") + EMPTY_SLOT_KEY + " at notebook " + std::to_string(indexOf(&b)));
+        typeAndWait(b, std::string(1, EMPTY_SLOT_KEY));
+        if (selectionHoldsLetters(b)) {
+            failWith("an operator typed at notebook " + std::to_string(indexOf(&b)) +
+                     " left a typed letter selected");
+        }
+        check({&b});
+    }
+
     void chooseRowItem(Book& b) {
         reachMenus(b);
         const RowItem& item = ROW_ITEMS[pick(std::size(ROW_ITEMS))];
+        if (item.copiesSelection) {
+            giveEmptySlot(b);
+        }
         note(std::string("menu ") + item.name + " of notebook " + std::to_string(indexOf(&b)));
         if (test::ChooseShownMenu(test::MenuBarOf(b.view), item.path) !=
                 static_cast<int>(item.path.size()) &&
@@ -480,6 +540,8 @@ private:
             return;
         }
         reachMenus(b);
+        // The integral is a template that copies what is selected.
+        giveEmptySlot(b);
         note("ask in notebook " + std::to_string(indexOf(&b)));
         asking = &b;
         cancelled = false;
