@@ -15,6 +15,12 @@
         integral above 1,000,000 evaluations or 1.5 s of CPU; against a baseline, lists every
         value right there that is "?" or wrong now, and the right values per family before and
         after.
+    judge.py compare A.tsv B.tsv [--list integrals.tsv] [--label-a NAME] [--label-b NAME]
+        two runs of the same list (a tree before and after a change): per family, the values
+        right in A and in B, those right in A and not in B (lost: "?" or wrong in B) and those
+        right in B only; lists every lost value, every value wrong in B, every "?" in B above
+        300,000 evaluations (where the integral converges) and every integral of B above
+        1,000,000 evaluations.
 
 The output is Markdown, so a report can be written from it as it stands.
 """
@@ -35,6 +41,11 @@ QUESTION_EVALS = 300_000
 MAX_EVALS = 1_000_000
 MAX_MS = 1500.0
 BASE_BAR = 183.7e6  # evaluations of the first sweep's families on e7de7990
+GROUPS = {
+    "base": "first sweep's families",
+    "new": "later families",
+    "shown": "families of the points the expression shows",
+}
 
 
 def ReadList(path):
@@ -220,10 +231,11 @@ def Judge(args):
     families = []
     tallies = {}
     base_tallies = {}
-    group_tally = {"base": Tally(), "new": Tally()}
-    base_group_tally = {"base": Tally(), "new": Tally()}
+    group_tally = {g: Tally() for g in GROUPS}
+    base_group_tally = {g: Tally() for g in GROUPS}
     wrong, slow_none, over, lost, worse, other_none = [], [], [], [], [], []
     base_right = 0
+    lost_in = {}
     for item in items:
         fam = item["family"]
         if fam not in tallies:
@@ -247,6 +259,8 @@ def Judge(args):
             base_group_tally[item["group"]].add(item, bverdict, bevals, bms)
             if bverdict == "right":
                 base_right += 1
+                if verdict != "right":
+                    lost_in[fam] = lost_in.get(fam, 0) + 1
                 if verdict == "?":
                     lost.append((item, bvalue))
                 elif verdict == "wrong":
@@ -264,7 +278,7 @@ def Judge(args):
           "(\"?\" due: the integral diverges or is undefined, so \"?\" is its answer).\n")
     head = "| family | n | right | wrong | \"?\" | of which due | evaluations | CPU s |"
     if base is not None:
-        head += " right before | evaluations before |"
+        head += " right before | lost | evaluations before |"
     print(head)
     print("|" + "---|" * (head.count("|") - 1))
     for fam in families:
@@ -273,15 +287,21 @@ def Judge(args):
             fam, t.count, t.right, t.wrong, t.none, t.none_due, Millions(t.evals), t.ms / 1000)
         if base is not None:
             b = base_tallies[fam]
-            row += " %d | %s |" % (b.right, Millions(b.evals))
+            if b.count == 0:
+                row += " – | – | – |"  # not in the baseline's list
+            else:
+                row += " %d | %d | %s |" % (b.right, lost_in.get(fam, 0), Millions(b.evals))
         print(row)
-    for group, title in (("base", "first sweep's families"), ("new", "later families")):
+    for group, title in GROUPS.items():
         t = group_tally[group]
+        if t.count == 0:
+            continue
         row = "| **%s** | %d | %d | %d | %d | %d | %s | %.1f |" % (
             title, t.count, t.right, t.wrong, t.none, t.none_due, Millions(t.evals), t.ms / 1000)
         if base is not None:
             b = base_group_tally[group]
-            row += " %d | %s |" % (b.right, Millions(b.evals))
+            row += (" – | | – |" if b.count == 0 else
+                    " %d | | %s |" % (b.right, Millions(b.evals)))
         print(row)
     bt = group_tally["base"]
     print("\nFirst sweep's families: %s evaluations (bar: within %s), %.1f s of CPU.\n" % (
@@ -321,6 +341,82 @@ def Judge(args):
                 "{:,}".format(evals), bvalue))
 
 
+def Compare(args):
+    items = ReadList(args.list)
+    run_a, _ = ReadRun(args.a)
+    run_b, wall_b = ReadRun(args.b)
+    label_a = args.label_a or os.path.basename(args.a)
+    label_b = args.label_b or os.path.basename(args.b)
+    families = []
+    rows = {}
+    lost, wrong_b, slow_none, over = [], [], [], []
+    for item in items:
+        fam = item["family"]
+        if fam not in rows:
+            families.append(fam)
+            rows[fam] = {"n": 0, "a": 0, "b": 0, "lost": 0, "gained": 0, "wrong": 0,
+                         "none": 0, "evals_a": 0, "evals_b": 0}
+        row = rows[fam]
+        va, ea, _ = run_a.get(item["name"], ("missing", 0, 0.0))
+        vb, eb, msb = run_b.get(item["name"], ("missing", 0, 0.0))
+        ra, rb = Verdict(item, va), Verdict(item, vb)
+        row["n"] += 1
+        row["evals_a"] += ea
+        row["evals_b"] += eb
+        row["a"] += ra == "right"
+        row["b"] += rb == "right"
+        row["wrong"] += rb == "wrong"
+        row["none"] += rb == "?"
+        if ra == "right" and rb != "right":
+            row["lost"] += 1
+            lost.append((item, va, vb, eb))
+        if rb == "right" and ra != "right":
+            row["gained"] += 1
+        if rb == "wrong":
+            wrong_b.append((item, vb))
+        if rb == "?" and item["mark"] != "?" and eb > QUESTION_EVALS:
+            slow_none.append((item, eb, msb))
+        if eb > MAX_EVALS:
+            over.append((item, vb, eb, msb))
+    print("# Two runs of the sweep compared: %s (A) and %s (B)\n" % (label_a, label_b))
+    print("%d integrals from %s%s.\n" % (
+        len(items), args.list, "; B's wall time %.0f s" % wall_b if wall_b is not None else ""))
+    head = ("| family | n | right A | right B | lost (right A, not B) | gained | wrong B | "
+            "\"?\" B | evaluations A | evaluations B |")
+    print(head)
+    print("|" + "---|" * (head.count("|") - 1))
+    total = {k: 0 for k in ("n", "a", "b", "lost", "gained", "wrong", "none", "evals_a",
+                            "evals_b")}
+    for fam in families:
+        r = rows[fam]
+        for k in total:
+            total[k] += r[k]
+        print("| %s | %d | %d | %d | %d | %d | %d | %d | %s | %s |" % (
+            fam, r["n"], r["a"], r["b"], r["lost"], r["gained"], r["wrong"], r["none"],
+            Millions(r["evals_a"]), Millions(r["evals_b"])))
+    print("| **all** | %d | %d | %d | %d | %d | %d | %d | %s | %s |" % (
+        total["n"], total["a"], total["b"], total["lost"], total["gained"], total["wrong"],
+        total["none"], Millions(total["evals_a"]), Millions(total["evals_b"])))
+    print("\n## Lost: right in A, not right in B (%d)\n" % len(lost))
+    for item, va, vb, eb in lost:
+        print("- %s `%s`: true %s, A %s, B %s after %s evaluations" % (
+            item["name"], Shown(item["integral"]), item["reference"], va, vb,
+            "{:,}".format(eb)))
+    print("\n## Wrong in B (%d)\n" % len(wrong_b))
+    for item, vb in wrong_b:
+        print("- %s `%s` = %s, true %s (%s)" % (item["name"], Shown(item["integral"]), vb,
+                                                item["reference"], Error(item, vb)))
+    print("\n## \"?\" in B after more than %s evaluations (%d)\n" % (
+        "{:,}".format(QUESTION_EVALS), len(slow_none)))
+    for item, evals, ms in slow_none:
+        print("- %s `%s`: %s evaluations, %.0f ms" % (item["name"], Shown(item["integral"]),
+                                                      "{:,}".format(evals), ms))
+    print("\n## B above %s evaluations (%d)\n" % ("{:,}".format(MAX_EVALS), len(over)))
+    for item, value, evals, ms in over:
+        print("- %s `%s` = %s: %s evaluations, %.0f ms" % (
+            item["name"], Shown(item["integral"]), value, "{:,}".format(evals), ms))
+
+
 def Millions(evals):
     return "%.2f M" % (evals / 1e6)
 
@@ -341,9 +437,17 @@ def Main():
     judge.add_argument("--list", default=os.path.join(HERE, "integrals.tsv"))
     judge.add_argument("--baseline")
     judge.add_argument("--label")
+    compare = sub.add_parser("compare")
+    compare.add_argument("a")
+    compare.add_argument("b")
+    compare.add_argument("--list", default=os.path.join(HERE, "integrals.tsv"))
+    compare.add_argument("--label-a")
+    compare.add_argument("--label-b")
     args = parser.parse_args()
     if args.command == "run":
         Run(args)
+    elif args.command == "compare":
+        Compare(args)
     else:
         Judge(args)
 

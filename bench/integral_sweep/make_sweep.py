@@ -7,7 +7,9 @@ Writes integrals.tsv (Latin-1, as the program's text reader takes infinity and p
 
     name  family  group  integral  reference  abs_integral  mark  how
 
-group is "base" for the families of the first sweep and "new" for the later ones; reference
+group is "base" for the families of the first sweep, "new" for the later ones and "shown" for
+those of the points an integrand's expression shows (peaks, poles, steps, interior singular and
+removable points, kinks, wide ranges); reference
 is the value to 25 significant digits, or "?" where the integral diverges or is undefined
 (mark "?"); a true 0 has mark "0" and is judged absolutely against abs_integral, the integral
 of |f| (the reference's size where f keeps one sign, else to about 3 digits by stratified
@@ -59,7 +61,9 @@ def PyText(text, exact):
 MP_NAMES = {
     "sin": mp.sin, "cos": mp.cos, "tan": mp.tan, "exp": mp.exp, "ln": mp.log, "sqrt": mp.sqrt,
     "abs": abs, "sech": mp.sech, "cosh": mp.cosh, "sinh": mp.sinh, "arctan": mp.atan,
-    "pi": mp.pi, "mpf": mp.mpf,
+    "pi": mp.pi, "mpf": mp.mpf, "floor": mp.floor, "ceiling": mp.ceil,
+    "round": lambda v: mp.floor(v + mp.mpf(1) / 2), "mod": lambda v, m: v - m * mp.floor(v / m),
+    "max": max, "min": min,
 }
 
 
@@ -70,7 +74,9 @@ def Sech(x):
 FLOAT_NAMES = {
     "sin": math.sin, "cos": math.cos, "tan": math.tan, "exp": math.exp, "ln": math.log,
     "sqrt": math.sqrt, "abs": abs, "sech": Sech, "cosh": math.cosh, "sinh": math.sinh,
-    "arctan": math.atan, "pi": math.pi,
+    "arctan": math.atan, "pi": math.pi, "floor": math.floor, "ceiling": math.ceil,
+    "round": lambda v: math.floor(v + 0.5), "mod": lambda v, m: v - m * math.floor(v / m),
+    "max": max, "min": min,
 }
 
 
@@ -1046,6 +1052,625 @@ def IdentityCheck(value, lo, hi):
     return check
 
 
+# The families of the points an expression shows ----------------------------------------------
+# Peaks, poles, steps, interior singular and removable points, kinks and wide ranges: each
+# family has its own seed, so that a change to one leaves the others' draws as they were.
+
+def Shift(c):
+    """The text of x - c."""
+    return "x+%s" % c[1:] if c.startswith("-") else "x-%s" % c
+
+
+def Gauss(c, s):
+    """The text of e^(-(x-c)^2/s), s a decimal text or "1"."""
+    core = "(%s)^2" % Shift(c) if c != "0" else "x^2"
+    return "exp(-%s)" % core if s == "1" else "exp(-%s/%s)" % (core, s)
+
+
+def GaussInt(c, s, lo, hi):
+    """The integral of e^(-(x-c)^2/s) over [lo, hi] (texts), by erf or erfc."""
+    cm, sm = EndValue(c), EndValue(s)
+    r = mp.sqrt(sm)
+    a, b = (EndValue(lo) - cm) / r, (EndValue(hi) - cm) / r
+    if a >= 0:
+        d = mp.erfc(a) - mp.erfc(b)
+    elif b <= 0:
+        d = mp.erfc(-b) - mp.erfc(-a)
+    else:
+        d = mp.erf(b) - mp.erf(a)
+    return mp.sqrt(mp.pi * sm) / 2 * d
+
+
+def PeakPoints(lo, hi, centres):
+    """The ends and, around each (centre, width), points from 1/8 width to 4^20 widths away
+    (for the slow tails of 1/((x-c)^2+e^2)): the check's pieces."""
+    a, b = EndValue(lo), EndValue(hi)
+    pts = {a, b}
+    for c, w in centres:
+        for m in [0, 0.125, 0.5, 1, 2] + [4 ** k for k in range(1, 21)]:
+            for sgn in (-1, 1):
+                v = c + sgn * m * w
+                if a < v < b:
+                    pts.add(v)
+    for v in (0, 1, 10):
+        if a < v < b and not any(abs(v - c) < 64 * w for c, w in centres):
+            pts.add(mp.mpf(v))
+    return sorted(pts)
+
+
+def PeakCheck(lo, hi, centres, method="gauss-legendre"):
+    def check(fm):
+        return SplitQuad(fm, PeakPoints(lo, hi, centres), method=method)
+    return check
+
+
+PEAK_WIDTHS = ["1", "0.01", "1e-4", "2.8e-6", "2", "0.1"]
+
+
+def PeaksRead(rnd, count):
+    """Peaks of e^(p(x)) with a quadratic p and of 1/((x-c)^2+e^2): far, narrow, on a baseline,
+    two; over finite ranges, half-lines and the line."""
+    items = []
+    fixed = [
+        ("200", "1", "0", INF), ("200", "1", "-" + INF, INF), ("1000", "1", "0", INF),
+        ("777.7", "0.01", "0", "1000"), ("4.0798", "2.8e-6", "-5", "5"),
+        ("50", "0.01", "-" + INF, INF), ("0", "1e-4", "0", INF), ("3", "0.01", "3", "10"),
+    ]
+    for c, s, lo, hi in fixed:
+        items.append(Item("peaks-read", "shown", Gauss(c, s), lo, hi,
+                          (lambda c=c, s=s, lo=lo, hi=hi: GaussInt(c, s, lo, hi)),
+                          PeakCheck(lo, hi, [(EndValue(c), mp.sqrt(EndValue(s)))]),
+                          "erf; Gauss-Legendre split around the peak", positive=True))
+    while len(items) < count:
+        kind = rnd.randrange(7)
+        s = rnd.choice(PEAK_WIDTHS)
+        w = mp.sqrt(EndValue(s))
+        where = rnd.randrange(3)
+        if where == 0:
+            L = rnd.choice([10, 100, 1000])
+            lo, hi = rnd.choice([("0", str(L)), ("-%d" % (L // 2), str(L))])
+            c = "%.4f" % rnd.uniform(float(EndValue(lo)), float(L))
+        elif where == 1:
+            lo, hi = "0", INF
+            c = rnd.choice(["30", "77.7", "200", "500", "1000", "12.5"])
+        else:
+            lo, hi = "-" + INF, INF
+            c = rnd.choice(["-300", "30", "200", "1000", "-12.5"])
+        cm = EndValue(c)
+        if kind == 0:
+            f = Gauss(c, s)
+            ref = (lambda c=c, s=s, lo=lo, hi=hi: GaussInt(c, s, lo, hi))
+            centres = [(cm, w)]
+            how = "erf"
+        elif kind == 1:
+            # The same peak written as e^(-a x^2 + b x - d).
+            a = rnd.choice([1, 2, 4])
+            ci = rnd.choice([5, 12, 30]) * (1 if where != 2 else rnd.choice([-1, 1]))
+            if where == 0:
+                lo, hi = "0", "100"
+            f = "exp(-%sx^2%+d*x-%d)" % ("%d*" % a if a != 1 else "", 2 * a * ci, a * ci * ci)
+            sa = "1/%d" % a if a != 1 else "1"
+            ref = (lambda ci=ci, sa=sa, lo=lo, hi=hi: GaussInt(str(ci), sa, lo, hi))
+            centres = [(mp.mpf(ci), 1 / mp.sqrt(a))]
+            how = "erf"
+        elif kind == 2:
+            e2 = rnd.choice(["1e-4", "1e-6", "1e-8", "0.01"])
+            em = mp.sqrt(EndValue(e2))
+            f = "1/((%s)^2+%s)" % (Shift(c), e2)
+
+            def ref(c=c, e2=e2, lo=lo, hi=hi):
+                e = mp.sqrt(EndValue(e2))
+                return (mp.atan((EndValue(hi) - EndValue(c)) / e) -
+                        mp.atan((EndValue(lo) - EndValue(c)) / e)) / e
+            centres = [(cm, em)]
+            how = "arctan"
+        elif kind == 3:
+            # A peak on a baseline.
+            if where == 0:
+                base, bref = "1", (lambda lo, hi: EndValue(hi) - EndValue(lo))
+            elif where == 1:
+                base, bref = "1/(1+x^2)", (lambda lo, hi: mp.pi / 2)
+            else:
+                base, bref = "exp(-x^2)", (lambda lo, hi: mp.sqrt(mp.pi))
+            f = base + "+" + Gauss(c, s)
+            ref = (lambda c=c, s=s, lo=lo, hi=hi, bref=bref: bref(lo, hi) + GaussInt(c, s, lo, hi))
+            centres = [(cm, w), (mp.mpf(0), mp.mpf(1))]
+            how = "erf and closed form"
+        elif kind == 4:
+            # Two peaks.
+            s2 = rnd.choice(PEAK_WIDTHS)
+            if where == 0:
+                c2 = "%.4f" % rnd.uniform(float(EndValue(lo)), float(EndValue(hi)))
+            else:
+                c2 = rnd.choice(["3", "60", "150", "700"])
+            if c2 == c:
+                continue
+            f = Gauss(c, s) + "+" + Gauss(c2, s2)
+            ref = (lambda c=c, s=s, c2=c2, s2=s2, lo=lo, hi=hi:
+                   GaussInt(c, s, lo, hi) + GaussInt(c2, s2, lo, hi))
+            centres = [(cm, w), (EndValue(c2), mp.sqrt(EndValue(s2)))]
+            how = "erf"
+        elif kind == 5:
+            # A peak at an end: the exponent's maximum at the range's start.
+            lo = rnd.choice(["0", "2", "-3"])
+            hi = rnd.choice([INF, "50"])
+            f = Gauss(lo, s)
+            ref = (lambda lo=lo, s=s, hi=hi: GaussInt(lo, s, lo, hi))
+            centres = [(EndValue(lo), w)]
+            how = "erf"
+        else:
+            # A peak whose maximum lies past the range: the integrand falls from an end.
+            if where != 0:
+                continue
+            cx = "%.4f" % (float(EndValue(lo)) - rnd.choice([0.5, 2, 5]) * float(w))
+            f = Gauss(cx, s)
+            ref = (lambda cx=cx, s=s, lo=lo, hi=hi: GaussInt(cx, s, lo, hi))
+            centres = [(EndValue(cx), w)]
+            how = "erfc"
+        items.append(Item("peaks-read", "shown", f, lo, hi, ref, PeakCheck(lo, hi, centres),
+                          how + "; Gauss-Legendre split around the peaks", positive=True))
+    return items
+
+
+def Quartic(t):
+    """An antiderivative of 1/(1+t^4)."""
+    r = mp.sqrt(2)
+    return (mp.log((t * t + r * t + 1) / (t * t - r * t + 1)) / (4 * r) +
+            (mp.atan(r * t + 1) + mp.atan(r * t - 1)) / (2 * r))
+
+
+def PeaksUnread(rnd, count):
+    """Peaks of forms whose centre the expression does not give as a quadratic exponent or a
+    shifted square: sech, a quartic, e^(-|x-c|/w), x^n e^(-x)."""
+    items = []
+    while len(items) < count:
+        kind = rnd.randrange(4)
+        where = rnd.randrange(3)
+        w = rnd.choice(["1", "0.1", "0.01", "0.001"])
+        if where == 0:
+            L = rnd.choice([10, 100, 1000])
+            lo, hi = "0", str(L)
+            c = "%.3f" % rnd.uniform(0, L)
+        elif where == 1:
+            lo, hi = "0", INF
+            c = rnd.choice(["20", "77.7", "200", "500"])
+        else:
+            lo, hi = "-" + INF, INF
+            c = rnd.choice(["-150", "40", "300"])
+        u = ("(%s)" % Shift(c)) if w == "1" else ("(%s)/%s" % (Shift(c), w))
+        cm, wm = EndValue(c), EndValue(w)
+        a, b = EndValue(lo), EndValue(hi)
+        if kind == 0:
+            f = "sech(%s)" % (Shift(c) if w == "1" else u)
+
+            def ref(cm=cm, wm=wm, a=a, b=b):
+                def g(x):
+                    return mp.pi / 2 if x == mp.inf else (0 if x == -mp.inf else
+                                                          mp.atan(mp.exp((x - cm) / wm)))
+                return 2 * wm * (g(b) - g(a))
+            how = "arctan of exp"
+        elif kind == 1:
+            f = "1/(1+(%s)^4)" % u
+
+            def ref(cm=cm, wm=wm, a=a, b=b):
+                def g(x):
+                    if abs(x) == mp.inf:
+                        return mp.sign(x) * mp.pi / (2 * mp.sqrt(2))
+                    return Quartic((x - cm) / wm)
+                return wm * (g(b) - g(a))
+            how = "closed form"
+        elif kind == 2:
+            f = ("exp(-abs(%s)/%s)" % (Shift(c), w) if w != "1" else
+                 "exp(-abs(%s))" % Shift(c))
+
+            def ref(cm=cm, wm=wm, a=a, b=b):
+                def g(x):
+                    t = (x - cm) / wm
+                    return mp.sign(t) * (1 - mp.exp(-abs(t))) if abs(t) != mp.inf else mp.sign(t)
+                return wm * (g(b) - g(a))
+            how = "closed form"
+        else:
+            n = rnd.choice([5, 10, 20, 30, 50, 100])
+            lo = "0"
+            hi = rnd.choice([INF, INF, str(n), str(2 * n), str(n // 2)])
+            f = "x^%d*exp(-x)" % n
+            ref = (lambda n=n, hi=hi: mp.gammainc(n + 1, 0, EndValue(hi)))
+            cm, wm = mp.mpf(n), mp.sqrt(n)
+            how = "incomplete gamma"
+        items.append(Item("peaks-unread", "shown", f, lo, hi, ref,
+                          PeakCheck(lo, hi, [(cm, wm)], method="tanh-sinh"),
+                          how + "; tanh-sinh split around the peak", positive=True))
+    return items
+
+
+def PolesDivergent(rnd, count):
+    """Integrands with a pole of order 1 or more inside the range or at a finite end, odd ones
+    over symmetric ranges among them: each diverges."""
+    fixed = [
+        ("x/((x^2-1)*(x^2+1))", "-" + INF, INF), ("x*exp(-x^2)/(x^2-1)", "-" + INF, INF),
+        ("x/((x^2-4)*(1+x^4))", "-" + INF, INF), ("x^3*exp(-x^2)/(x^4-1)", "-" + INF, INF),
+        ("x/(x^2-1)", "-3", "3"), ("1/x^3", "-1", "1"), ("tan(x)", "-2", "2"),
+        ("1/(x-1)", "1", "2"), ("1/(1-x^2)", "0", "1"), ("exp(-x)/x", "0", INF),
+        ("1/ln(x)", "1", "2"), ("cos(x)/x", "0", "1"), ("1/sin(x)", "-1", "2"),
+    ]
+    items = [Item("poles-divergent", "shown", f, lo, hi, None, None, "diverges", mark="?",
+                  absint="inf") for f, lo, hi in fixed]
+    while len(items) < count:
+        kind = rnd.randrange(8)
+        a, a2 = rnd.choice([("1", "1"), ("2", "4"), ("3", "9"), ("0.5", "0.25"), ("1.5", "2.25")])
+        L = "%g" % (float(a) + rnd.choice([0.5, 1, 2.5, 7]))
+        if kind == 0:
+            f = rnd.choice(["x/(x^2-%s)" % a2, "x/(x^2-%s)^2" % a2, "x^3/(x^4-%s)" % a2,
+                            "sin(x)/(x^2-%s)" % a2])
+            lo, hi = "-" + L, L
+        elif kind == 1:
+            f = rnd.choice(["x/((x^2-%s)*(x^2+1))" % a2, "x*exp(-x^2)/(x^2-%s)" % a2,
+                            "x*exp(-x^2/4)/(x^2-%s)" % a2])
+            lo, hi = "-" + INF, INF
+        elif kind == 2:
+            f = rnd.choice(["1/(x^2-%s)" % a2, "1/(x-%s)^2" % a, "exp(x)/(x-%s)" % a,
+                            "1/((x-%s)*(x+5))" % a])
+            lo, hi = rnd.choice([("0", L), ("-" + L, L), ("-1", L)])
+        elif kind == 3:
+            f = rnd.choice(["1/(x-%s)" % a, "1/(x-%s)^3" % a, "exp(-x)/(x-%s)" % a,
+                            "1/(x^2-%s)" % a2])
+            lo, hi = a, rnd.choice([L, INF])
+        elif kind == 4:
+            f = rnd.choice(["1/(%s-x)" % a, "1/(x^2-%s)" % a2, "x/(%s-x)^2" % a])
+            lo, hi = "-" + L if rnd.random() < 0.5 else "0", a
+        elif kind == 5:
+            f = rnd.choice(["1/x", "1/x^3", "1/sin(x)", "cos(x)/x^3"])
+            lo, hi = "-" + L, L
+        elif kind == 6:
+            f = rnd.choice(["1/(x^2-%s)" % a2, "exp(-x^2)/(x-%s)" % a, "1/(x^3-%s)" % a2])
+            lo, hi = "-" + INF, INF
+        else:
+            # Each range holds a pole: pi/2 or -pi/2, and 0 for 1/(1-cos x).
+            f = rnd.choice(["tan(x)", "1/cos(x)", "1/(1-cos(x))"])
+            lo, hi = rnd.choice([("-2", "2"), ("0", "5"), ("1", "4"), ("-4", "1")])
+            if f == "1/(1-cos(x))" and lo == "1":
+                lo, hi = "-1", "4"
+        items.append(Item("poles-divergent", "shown", f, lo, hi, None, None, "diverges",
+                          mark="?", absint="inf"))
+    return items
+
+
+# A step's argument: its text, its value, and the x where it takes a given value (all on the
+# line), so that the pieces between jumps are known exactly; k*x+c is made by StepArgument.
+ARGUMENTS = {
+    "x^2": ("x^2", lambda x: x * x,
+            lambda L: [] if L < 0 else ([mp.mpf(0)] if L == 0 else [-mp.sqrt(L), mp.sqrt(L)])),
+    "1/x": ("1/x", lambda x: 1 / x, lambda L: [] if L == 0 else [1 / L]),
+    "sqrt(x)": ("sqrt(x)", lambda x: mp.sqrt(x), lambda L: [L * L] if L >= 0 else []),
+    "x^3": ("x^3", lambda x: x ** 3, lambda L: [mp.sign(L) * abs(L) ** (mp.mpf(1) / 3)]),
+}
+
+
+def StepArgument(kind, k, c):
+    if kind == "linear":
+        text = ("%s*x" % k if k != "1" else "x") + ("" if c == "0" else "+%s" % c if not
+                                                     c.startswith("-") else c)
+        km, cm = EndValue(k), EndValue(c)
+        return text, (lambda x: km * x + cm), (lambda L: [(L - cm) / km])
+    return ARGUMENTS[kind]
+
+
+def StepJumps(g, inverse, levels, a, b):
+    """The x in (a, b) where g crosses one of the levels (offset, spacing), found through the
+    argument's inverse."""
+    offset, spacing = levels
+    vals = [g(a), g(b)]
+    if a < 0 < b:
+        vals.append(g(mp.mpf(0)))
+    lo_, hi_ = min(vals), max(vals)
+    n = mp.ceil((lo_ - offset) / spacing)
+    pts = set()
+    while offset + n * spacing <= hi_:
+        for x in inverse(offset + n * spacing):
+            if a < x < b:
+                pts.add(x)
+        n += 1
+    return sorted(pts)
+
+
+STEPS = {
+    # text of the step of u, its value, its levels (offset, spacing)
+    "floor": (lambda u: "floor(%s)" % u, mp.floor, (0, 1)),
+    "ceiling": (lambda u: "ceiling(%s)" % u, mp.ceil, (0, 1)),
+    "round": (lambda u: "round(%s)" % u, lambda v: mp.floor(v + mp.mpf(1) / 2), (mp.mpf(1) / 2, 1)),
+    "frac": (lambda u: "(%s-floor(%s))" % (u, u), lambda v: v - mp.floor(v), (0, 1)),
+    "mod": (lambda u: "mod(%s,3)" % u, lambda v: v - 3 * mp.floor(v / 3), (0, 3)),
+    "sign": (lambda u: "(%s)/abs(%s)" % (u, u), mp.sign, (0, 1e9)),
+}
+
+
+def StepItem(f, lo, hi, cut, jumps_of, value_of, factor, constant, root):
+    """A step integral over [lo, hi] (hi may be infinity: then the pieces end at cut, past
+    which the integrand is below 1e-45 of the value). Where the step is constant between
+    jumps, the factor's antiderivative gives the reference, else tanh-sinh on each piece; the
+    check is Gauss-Legendre panels no wider than 1 on each piece of the integrand's text, in
+    t = sqrt(x) where the argument is sqrt(x) (root), so that no piece holds a root's end."""
+    def pieces():
+        a = EndValue(lo)
+        b = EndValue(hi) if hi != INF else mp.mpf(cut)
+        return [a] + jumps_of(a, b) + [b]
+
+    def ref():
+        pts = pieces()
+        total = mp.mpf(0)
+        for p, q in zip(pts, pts[1:]):
+            if constant:
+                total += value_of((p + q) / 2) * (factor[1](q) - factor[1](p))
+            else:
+                total += mp.quad(lambda x: value_of(x) * factor[0](x), [p, q])
+        return total
+
+    def check(fm):
+        pts = pieces()
+        if root:
+            pts = [mp.sqrt(v) for v in pts]
+            return sum(PanelsGL(lambda t: fm(t * t) * 2 * t, p, q, min(q - p, 1))
+                       for p, q in zip(pts, pts[1:]))
+        return sum(PanelsGL(fm, p, q, min(q - p, 1)) for p, q in zip(pts, pts[1:]))
+    return Item("steps", "shown", f, lo, hi, ref, check,
+                ("closed form on each piece" if constant else "tanh-sinh on each piece") +
+                "; Gauss-Legendre on each piece")
+
+
+FACTORS = {
+    "1": (lambda x: 1, lambda x: x),
+    "exp(-x)": (lambda x: mp.exp(-x), lambda x: -mp.exp(-x)),
+    "exp(-x/10)": (lambda x: mp.exp(-x / 10), lambda x: -10 * mp.exp(-x / 10)),
+    "exp(-x/3)": (lambda x: mp.exp(-x / 3), lambda x: -3 * mp.exp(-x / 3)),
+}
+CUTS = {"exp(-x)": 130, "exp(-x/10)": 1300, "exp(-x/3)": 390}
+
+
+def Steps(rnd, count):
+    """floor, ceiling, round, mod, frac and sign of linear and non-linear arguments over finite
+    ranges, and over half-lines times a falling factor."""
+    items = []
+
+    def add(step, arg, lo, hi, factor="1", power=1):
+        text_of, value, levels = STEPS[step]
+        utext, g, inverse = arg
+        s = text_of(utext) if power == 1 else "%s^%d" % (text_of(utext), power)
+        f = s if factor == "1" else "%s*%s" % (s, factor)
+
+        def value_of(x, value=value, g=g, power=power):
+            return value(g(x)) ** power
+
+        def jumps_of(a, b, g=g, inverse=inverse, levels=levels):
+            return StepJumps(g, inverse, levels, a, b)
+        items.append(StepItem(f, lo, hi, CUTS.get(factor, 0), jumps_of, value_of,
+                              FACTORS[factor], step not in ("frac", "mod"),
+                              utext == "sqrt(x)"))
+
+    lin = StepArgument("linear", "1", "0")
+    add("floor", lin, "0", "10.5")
+    add("round", lin, "0", "3.2")
+    add("floor", StepArgument("linear", "2", "0"), "0", INF, "exp(-x)")
+    add("floor", ARGUMENTS["x^2"], "0", "3.3")
+    add("floor", ARGUMENTS["1/x"], "0.05", "1")
+    add("frac", lin, "0", INF, "exp(-x/10)", power=2)
+    while len(items) < count:
+        step = rnd.choice(sorted(STEPS))
+        argkind = rnd.choice(["linear", "linear", "x^2", "1/x", "sqrt(x)", "x^3"])
+        if argkind == "linear":
+            k = rnd.choice(["1", "2", "3", "0.7", "5", "1/3"])
+            c = rnd.choice(["0", "0", "0.3", "-1.25", "2"])
+            arg = StepArgument("linear", k, c)
+        else:
+            arg = ARGUMENTS[argkind]
+        half = rnd.random() < 0.35
+        if half:
+            factor = rnd.choice(["exp(-x)", "exp(-x/10)", "exp(-x/3)"])
+            if argkind == "1/x":
+                lo = rnd.choice(["0.05", "0.2", "0.5"])
+            elif argkind == "sqrt(x)":
+                lo = "0"
+            else:
+                lo = rnd.choice(["0", "0", "-2", "1"])
+            hi = INF
+            if argkind in ("x^2", "x^3") and factor == "exp(-x/10)":
+                factor = "exp(-x)"
+        else:
+            factor = rnd.choice(["1", "1", "1", "exp(-x)"])
+            if argkind == "1/x":
+                lo, hi = rnd.choice(["0.01", "0.02", "0.1", "0.3"]), Decimal2(rnd, 1, 4)
+            elif argkind == "sqrt(x)":
+                lo, hi = "0", Decimal2(rnd, 1, 300)
+            elif argkind in ("x^2", "x^3"):
+                lo, hi = Decimal2(rnd, -5, 0), Decimal2(rnd, 0.5, 9)
+            else:
+                lo, hi = Decimal2(rnd, -20, 3), Decimal2(rnd, 3, 60)
+        if (lo.startswith("-") and argkind in ("sqrt(x)", "1/x")) or (half and argkind == "x^3"):
+            continue
+        # At most 20,000 pieces, where the reference and its check stay within minutes.
+        a, b = EndValue(lo), mp.mpf(CUTS[factor]) if half else EndValue(hi)
+        g = arg[1]
+        vals = [g(a), g(b)] + ([g(mp.mpf(0))] if a < 0 < b else [])
+        if (max(vals) - min(vals)) / STEPS[step][2][1] > 20000:
+            continue
+        add(step, arg, lo, hi, factor)
+    return items
+
+
+def InteriorPoints(rnd, count):
+    """Integrable singular points (|x-c|^(-1/2), |x-c|^(-1/3), ln|x-c|) and removable ones
+    (x/x, sin(x-c)/(x-c), ...) inside finite ranges."""
+    items = []
+    fixed = [
+        ("abs(x+0.604)^(-1/2)", "-1.67", "1.54", "-0.604"), ("x/x", "-1", "1", "0"),
+        ("(x-1)/(x-1)", "0", "2", "1"), ("sin(x)/x", "-2", "5", "0"),
+    ]
+    draws = list(fixed)
+    while len(draws) < count:
+        kind = rnd.randrange(9)
+        a = Decimal2(rnd, -6, 0.5)
+        b = Decimal2(rnd, float(a) + 0.6, float(a) + 12)
+        c = "%.3f" % rnd.uniform(float(a) + 0.05, float(b) - 0.05)
+        shift = Shift(c)
+        f = ["abs(%s)^(-1/2)", "abs(%s)^(-1/3)", "ln(abs(%s))", "(%s)/(%s)", "sin(%s)/(%s)",
+             "(1-cos(%s))/(%s)^2", "(exp(%s)-1)/(%s)", "ln(abs(%s))*exp(-x^2)",
+             "abs(%s)^(-1/2)*exp(-x)"][kind]
+        f = f.replace("%s", shift)
+        draws.append((f, a, b, c))
+    for f, a, b, c in draws:
+        items.append(Item("interior-points", "shown", f, a, b,
+                          (lambda f=f, a=a, b=b, c=c: InteriorRef(f, a, b, c)),
+                          SixthPowerCheck(a, b, c),
+                          "closed form or tanh-sinh split at the point; Gauss-Legendre in s "
+                          "where x = c +- s^6", positive=(f.startswith(("abs", "(x", "(1-cos",
+                                                                        "(exp")) or f == "x/x")))
+    return items
+
+
+def InteriorRef(f, a, b, c):
+    am, bm, cm = EndValue(a), EndValue(b), EndValue(c)
+    p, q = cm - am, bm - cm   # distances to the ends
+    if f.endswith(")^(-1/2)") and f.startswith("abs"):
+        return 2 * (mp.sqrt(p) + mp.sqrt(q))
+    if f.endswith(")^(-1/3)"):
+        return mp.mpf(3) / 2 * (p ** (mp.mpf(2) / 3) + q ** (mp.mpf(2) / 3))
+    if f.startswith("ln(abs(") and f.endswith("))"):
+        return q * mp.log(q) - q + p * mp.log(p) - p
+    if f.startswith("sin("):
+        return mp.si(q) + mp.si(p)
+    if f.startswith("(1-cos("):
+        def g(u):
+            return -(1 - mp.cos(u)) / u + mp.si(u)
+        return g(q) - g(-p)
+    if f.startswith("(exp("):
+        def e(u):
+            return mp.ei(u) - mp.log(abs(u)) - mp.euler
+        return e(q) - e(-p)
+    if f.startswith("(") or f == "x/x":
+        return bm - am
+    return SplitQuad(MpFunction(f), [am, cm, bm])
+
+
+def SixthPowerCheck(a, b, c):
+    """Gauss-Legendre on each side of c after x = c +- s^6, which makes |x-c|^(-1/2),
+    |x-c|^(-1/3) and ln|x-c| times a smooth factor smooth enough for it."""
+    def check(fm):
+        am, bm, cm = EndValue(a), EndValue(b), EndValue(c)
+        total = mp.mpf(0)
+        for side, dist in ((1, bm - cm), (-1, cm - am)):
+            top = dist ** (mp.mpf(1) / 6)
+            total += SplitQuad(lambda s_: fm(cm + side * s_ ** 6) * 6 * s_ ** 5,
+                               [0, top / 2, top], method="gauss-legendre")
+        return total
+    return check
+
+
+def KinksShown(rnd, count):
+    """Kinks of abs, min and max."""
+    items = []
+    fixed = [("max(0,1-abs(x-1000))", "0", INF, ["999", "1000", "1001"])]
+    draws = list(fixed)
+    while len(draws) < count:
+        kind = rnd.randrange(9)
+        a = Decimal2(rnd, -5, 1)
+        b = Decimal2(rnd, 2, 9)
+        c = "%.2f" % rnd.uniform(float(a), float(b))
+        if kind == 0:
+            draws.append(("abs(%s)" % Shift(c), a, b, [c]))
+        elif kind == 1:
+            draws.append(("x*abs(%s)" % Shift(c), a, b, [c]))
+        elif kind == 2 and float(c) > 0:
+            r = "sqrt(%s)" % c
+            draws.append(("abs(x^2-%s)" % c, a, b, ["-" + r, r]))
+        elif kind == 3:
+            cf = rnd.choice(["30", "200", "1000", c])
+            lo, hi = (("0", INF) if cf != c else (a, b))
+            wd = rnd.choice(["1", "0.5", "2"])
+            draws.append(("max(0,1-abs(%s)/%s)" % (Shift(cf), wd) if wd != "1" else
+                          "max(0,1-abs(%s))" % Shift(cf), lo, hi,
+                          ["%s-%s" % (cf, wd), cf, "%s+%s" % (cf, wd)]))
+        elif kind == 4:
+            draws.append(("min(x,%s)" % c, a, b, [c]))
+        elif kind == 5 and float(c) > 0:
+            r = "sqrt(%s)" % c
+            draws.append(("max(x^2,%s)" % c, a, b, ["-" + r, r]))
+        elif kind == 6:
+            v = rnd.choice(["0.5", "0.1", "0.01"])
+            draws.append(("min(exp(-x),%s)" % v, "0", INF, ["-ln(%s)" % v]))
+        elif kind == 7:
+            b = Decimal2(rnd, 1, 20)
+            pts = ["%s/4+%d*%s" % (PI, j, PI) for j in range(0, 8)]
+            draws.append(("max(sin(x),cos(x))", "0", b, pts))
+        else:
+            draws.append(("min(1,1/x^2)", rnd.choice(["0", "-" + INF, "-3"]),
+                          rnd.choice([INF, "5"]), ["-1", "0", "1"]))
+    for f, lo, hi, kinks in draws:
+        def points(lo=lo, hi=hi, kinks=kinks):
+            a, b = EndValue(lo), EndValue(hi)
+            pts = sorted({a, b} | {v for v in map(EndValue, kinks) if a < v < b})
+            if b == mp.inf and pts[-2] < 1:
+                pts.insert(-1, mp.mpf(1))
+            if a == -mp.inf and pts[1] > -1:
+                pts.insert(1, mp.mpf(-1))
+            return pts
+        items.append(Item("kinks-shown", "shown", f, lo, hi,
+                          (lambda f=f, points=points: SplitQuad(MpFunction(f), points())),
+                          GaussLegendreCheck(points),
+                          "tanh-sinh split at the kinks; Gauss-Legendre split at the kinks",
+                          positive=not (f.startswith("x*") or f.startswith("min(x,") or
+                                        f.startswith("max(sin"))))
+    return items
+
+
+def WideRanges(rnd, count):
+    """Huge finite ranges that are not symmetric about the integrand's mass."""
+    forms = [
+        ("exp(-x^2)", lambda a, b: mp.sqrt(mp.pi) / 2 * (mp.erf(b) - mp.erf(a)), True),
+        ("exp(-x)", lambda a, b: mp.exp(-a) - mp.exp(-b), False),
+        ("1/(1+x^2)", lambda a, b: mp.atan(b) - mp.atan(a), True),
+        ("sech(x)", lambda a, b: 2 * (mp.atan(mp.exp(b)) - mp.atan(mp.exp(a))), True),
+        ("x*exp(-x)", lambda a, b: (1 + a) * mp.exp(-a) - (1 + b) * mp.exp(-b), False),
+        ("1/(1+x)^2", lambda a, b: 1 / (1 + a) - 1 / (1 + b), False),
+        ("exp(-(x-7)^2)", lambda a, b: mp.sqrt(mp.pi) / 2 * (mp.erf(b - 7) - mp.erf(a - 7)), True),
+        ("exp(-x/100)", lambda a, b: 100 * (mp.exp(-a / 100) - mp.exp(-b / 100)), False),
+    ]
+    draws = [("exp(-x^2)", "-1e4", "3e4"), ("exp(-x)", "0", "1e280"),
+             ("exp(-x^2)", "-10", "1e8"), ("1/(1+x^2)", "-1e3", "1e9")]
+    while len(draws) < count:
+        f, val, two = rnd.choice(forms)
+        m = rnd.randint(3, 15) if rnd.random() < 0.8 else rnd.choice([30, 100, 280])
+        hi = "%de%d" % (rnd.choice([1, 2, 3, 5, 7]), m)
+        if two:
+            lo = rnd.choice(["-1e%d" % rnd.randint(1, 8), "-3", "-%d" % rnd.randint(1, 40)])
+        else:
+            lo = rnd.choice(["0", "-1", "-5", "0.5"])
+            if f == "1/(1+x)^2" and lo.startswith("-"):
+                lo = "0"
+            if f == "x*exp(-x)" and lo == "-1":
+                lo = "-2"  # from -1 the integral is 0 within e^(-b)
+        draws.append((f, lo, hi))
+    items = []
+    for f, lo, hi in draws:
+        val = next(v for ff, v, t in forms if ff == f)
+
+        def points(lo=lo, hi=hi):
+            a, b = EndValue(lo), EndValue(hi)
+            pts = {a, b}
+            for e in range(0, 300):
+                for sgn in (-1, 1):
+                    v = sgn * mp.mpf(10) ** e
+                    if a < v < b:
+                        pts.add(v)
+            if a < 0 < b:
+                pts.add(mp.mpf(0))
+            if a < 7 < b:
+                pts.add(mp.mpf(7))
+            return sorted(pts)
+        items.append(Item("wide-ranges", "shown", f, lo, hi,
+                          (lambda val=val, lo=lo, hi=hi: val(EndValue(lo), EndValue(hi))),
+                          TanhSinh(points), "closed form; tanh-sinh split by decades",
+                          positive=True))
+    return items
+
 # --- Building and writing -------------------------------------------------------------------
 
 def Build():
@@ -1057,6 +1682,10 @@ def Build():
         (Divergent, base, 30),
         (NonzeroMean, new, 40), (OscPlusPlain, new, 36), (Kinks, new, 60), (HugeRange, new, 32),
         (Zero, new, 44), (SlowTails, new, 34), (HiddenFast, new, 34),
+        (PeaksRead, random.Random(7001), 40), (PeaksUnread, random.Random(7002), 32),
+        (PolesDivergent, random.Random(7003), 34), (Steps, random.Random(7004), 80),
+        (InteriorPoints, random.Random(7005), 36), (KinksShown, random.Random(7006), 36),
+        (WideRanges, random.Random(7007), 32),
     ]
     seen = set()
     unique = []
@@ -1109,10 +1738,12 @@ def Main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--out", default=__file__.rsplit("/", 1)[0] + "/integrals.tsv")
-    parser.add_argument("--only", default="", help="a family to compute alone (for trying)")
+    parser.add_argument("--only", default="",
+                        help="families to compute alone, split by commas (for trying)")
     args = parser.parse_args()
     ITEMS.extend(Build())
-    indices = [i for i, item in enumerate(ITEMS) if not args.only or item.family == args.only]
+    only = set(args.only.split(",")) if args.only else None
+    indices = [i for i, item in enumerate(ITEMS) if only is None or item.family in only]
     with multiprocessing.get_context("fork").Pool(args.jobs) as pool:
         results = pool.map(Compute, indices, chunksize=1)
     lines = ["name\tfamily\tgroup\tintegral\treference\tabs_integral\tmark\thow"]
