@@ -579,6 +579,9 @@ ComplexValue IntegrandAt(IntegContext& ctx, double x) {
     const double size = std::fabs(value.re) + std::fabs(value.im);
     if (std::isfinite(size)) {
         ctx.largest = std::max(ctx.largest, size);
+        if (size > 0 && ctx.valuesNotZero != nullptr) {
+            ++*ctx.valuesNotZero;
+        }
     }
     return value;
 }

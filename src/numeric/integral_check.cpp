@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/scoped_value.h"
 #include "math/numeric_values.h"
 #include "math/store.h"
 #include "numeric/calc_stack.h"
@@ -16,7 +17,10 @@
 #include "numeric/integrand_terms.h"
 #include "numeric/library_quadrature.h"
 #include "numeric/non_finite.h"
+#include "numeric/odd_integrand.h"
 #include "numeric/oscillating_factor.h"
+#include "numeric/shown_points.h"
+#include "numeric/zero_integrand.h"
 
 namespace qv {
 
@@ -33,6 +37,11 @@ constexpr int64_t NO_VALUE_BUDGET = 300'000;
 constexpr int64_t QUICK_BUDGET = 150'000;
 // What the panels leave of the million for the library's second rule.
 constexpr int64_t SECOND_CHECK_RESERVE = 50'000;
+// Panels that follow an oscillation of k radians a unit over a span s, where they needed more
+// than a "?" may cost, took 6 to 17 times k s evaluations in all (measured over the drawn
+// oscillations): where this many times k s is beyond what the million leaves, they would not
+// settle within it (sin(46349 x)^2 over [0, pi]), and the "?" comes within its own budget.
+constexpr double EVALUATIONS_PER_RADIAN = 5;
 // The relative tolerance the library's rules are asked for: well within the value's.
 constexpr double LIBRARY_TOLERANCE = 1e-9;
 // A phase the arithmetic gives to this many radians at the range's farthest point is beyond
@@ -46,8 +55,8 @@ struct LibraryBudget {
 
 // The real or imaginary part of the integrand for the library's rules: each value counted
 // with the panels' and polled for an interruption (IntegrandAt), within the library's budget.
-RealFunction LibraryPart(IntegContext& ctx, LibraryBudget& budget, bool imaginary,
-                         bool& sawImaginary) {
+LibraryFunction LibraryPart(IntegContext& ctx, LibraryBudget& budget, bool imaginary,
+                            bool& sawImaginary) {
     return [&ctx, &budget, imaginary, &sawImaginary](double x) {
         if (++budget.spent > budget.most) {
             throw LibraryBudgetSpent{};
@@ -168,14 +177,19 @@ bool Confident(const IntegralEstimate& e, double tolerance) {
 
 // The panels' estimate confirmed by the library's rules: the first kind's, else the second's,
 // else the first again with the range split where the panels found the integrand hardest.
-Verdict Confirm(IntegContext& ctx, Checker& checker, const IntegralEstimate& panels,
-                const IntegralEstimate& first, double lo, double hi) {
+Verdict ConfirmEstimate(IntegContext& ctx, Checker& checker, const IntegralEstimate& panels,
+                        const IntegralEstimate& first, double lo, double hi) {
     Verdict verdict = JudgeTwo(panels, first, ctx.valueTolerance, FirstError::IGNORED);
     if (verdict != Verdict::UNDECIDED) {
         return verdict;
     }
+    // Panels settled within what a "?" may cost leave the checks the rest of it, so that a "?"
+    // comes within it; panels that took more (where the first rule was confident before them)
+    // are checked in full.
+    const int64_t spent = std::max<int64_t>(ctx.total, 0) + checker.budget.spent;
+    const int64_t left = spent < NO_VALUE_BUDGET ? NO_VALUE_BUDGET - spent : LIBRARY_BUDGET;
     checker.budget.most =
-        checker.budget.spent + std::min(LIBRARY_BUDGET, _integrandEvaluationBudget);
+        checker.budget.spent + std::min({LIBRARY_BUDGET, _integrandEvaluationBudget, left});
     verdict = JudgeTwo(panels, checker.check(ctx, lo, hi, checker.secondKind), ctx.valueTolerance,
                        FirstError::IGNORED);
     if (verdict == Verdict::UNDECIDED && std::isfinite(ctx.hardest)) {
@@ -185,14 +199,15 @@ Verdict Confirm(IntegContext& ctx, Checker& checker, const IntegralEstimate& pan
     return verdict;
 }
 
-void PushVerdict(Verdict verdict, ComplexValue value) {
-    if (verdict == Verdict::VALUE) {
-        PushComplex(value.re, value.im);
-    } else if (verdict == Verdict::ZERO) {
-        PushReal(0);
-    } else {
-        PushReal(NOT_A_NUMBER);
+// No rule of either method saw a value other than 0: the integrand may live between all
+// their points (a narrow peak far out), so they say nothing; the integral is 0 only where the
+// expression shows the integrand is 0 throughout (where the rules may also have met a point
+// with no value, 0/x^2 where x^2 rounds to 0).
+std::optional<Verdict> WhereNothingWasSeen(const IntegContext& ctx) {
+    if (ctx.valuesNotZero == nullptr || *ctx.valuesNotZero > 0) {
+        return std::nullopt;
     }
+    return ctx.zeroByStep || ZeroAsWritten(ctx.integrand) ? Verdict::ZERO : Verdict::NONE;
 }
 
 // The panels' estimate within a budget of evaluations, afresh.
@@ -207,6 +222,70 @@ IntegralEstimate PanelsWithin(IntegContext& ctx, double lo, double hi, int64_t b
     return PanelsEstimate(ctx, lo, hi);
 }
 
+// What the evaluations spent so far leave of what an integral with no value may cost.
+int64_t LeftOfNoValueBudget(const IntegContext& ctx, const Checker& checker) {
+    return std::max<int64_t>(
+        NO_VALUE_BUDGET - std::max<int64_t>(ctx.total, 0) - checker.budget.spent, 0);
+}
+
+// Whether the integral over [m, hi], half of a range symmetric about m, has a value of its own
+// that both methods give.
+bool HalfHasValue(IntegContext& ctx, Checker& checker, double m, double hi) {
+    IntegContext half = ctx;
+    half.deepest = 0;
+    half.hardest = NOT_A_NUMBER;
+    const int64_t share = LeftOfNoValueBudget(ctx, checker) / 2;
+    const IntegralEstimate panels = PanelsWithin(half, m, hi, share);
+    ctx.total = std::max<int64_t>(ctx.total, 0) + std::max<int64_t>(half.total, 0);
+    if (!panels.settled) {
+        return false;
+    }
+    Verdict verdict = Verdict::UNDECIDED;
+    for (const RuleKind kind : {checker.firstKind, checker.secondKind}) {
+        checker.budget.most =
+            checker.budget.spent + std::min({LIBRARY_BUDGET, _integrandEvaluationBudget,
+                                             LeftOfNoValueBudget(ctx, checker)});
+        verdict = JudgeTwo(panels, checker.check(half, m, hi, kind), ctx.valueTolerance,
+                           FirstError::IGNORED);
+        if (verdict != Verdict::UNDECIDED) {
+            break;
+        }
+    }
+    return verdict == Verdict::VALUE || verdict == Verdict::ZERO;
+}
+
+// Both methods place their points symmetric about the middle of a finite range, and about 0 on
+// the line, so both give an integrand odd about it 0 whether its integral exists (x e^(-x^2)
+// over the line) or not (x cos x over the line, a pole no reading found): the 0 stands where
+// half the range has a value of its own.
+Verdict OddZeroChecked(IntegContext& ctx, Checker& checker, Verdict verdict, double lo, double hi) {
+    if (verdict != Verdict::ZERO) {
+        return verdict;
+    }
+    const std::optional<double> centre = OddCentre(ctx, lo, hi);
+    if (!centre) {
+        return verdict;
+    }
+    return HalfHasValue(ctx, checker, *centre, hi) ? Verdict::ZERO : Verdict::NONE;
+}
+
+Verdict Confirm(IntegContext& ctx, Checker& checker, const IntegralEstimate& panels,
+                const IntegralEstimate& first, double lo, double hi) {
+    return OddZeroChecked(ctx, checker, ConfirmEstimate(ctx, checker, panels, first, lo, hi), lo,
+                          hi);
+}
+
+void PushVerdict(const IntegContext& ctx, Verdict verdict, ComplexValue value) {
+    verdict = WhereNothingWasSeen(ctx).value_or(verdict);
+    if (verdict == Verdict::VALUE) {
+        PushComplex(value.re, value.im);
+    } else if (verdict == Verdict::ZERO) {
+        PushReal(0);
+    } else {
+        PushReal(NOT_A_NUMBER);
+    }
+}
+
 // Where the panels could not settle: rules of the two kinds that agree give the value, else
 // the panels go again with what is left of the integral's million where they ran out of
 // evaluations on their first pass and the library's first rule is confident.
@@ -214,8 +293,9 @@ void PushUnsettled(IntegContext& ctx, Checker& checker, const IntegralEstimate& 
                    std::optional<IntegralEstimate> second, double lo, double hi, bool mayRerun) {
     const int64_t spent = std::max<int64_t>(ctx.total, 0) + checker.budget.spent;
     if (!second) {
-        const bool confident = Confident(first, ctx.valueTolerance);
-        const int64_t left = (confident ? WHOLE_BUDGET : NO_VALUE_BUDGET) - spent;
+        // Should the second rule not confirm the first, the integral has no value: what it
+        // takes must leave the "?" within its budget.
+        const int64_t left = NO_VALUE_BUDGET - spent;
         checker.budget.most =
             checker.budget.spent +
             std::max<int64_t>(std::min({LIBRARY_BUDGET, _integrandEvaluationBudget, left}), 0);
@@ -227,13 +307,15 @@ void PushUnsettled(IntegContext& ctx, Checker& checker, const IntegralEstimate& 
         // whether its integral exists (x e^(-x^2)) or not (x cos(x)): only the panels tell.
         verdict = Verdict::NONE;
     }
+    verdict = OddZeroChecked(ctx, checker, verdict, lo, hi);
     if (verdict != Verdict::NONE || !mayRerun) {
-        PushVerdict(verdict, first.value);
+        PushVerdict(ctx, verdict, first.value);
         return;
     }
     const IntegralEstimate panels =
         PanelsWithin(ctx, lo, hi, WHOLE_BUDGET - spent - checker.budget.spent);
-    PushVerdict(panels.settled ? JudgeTwo(panels, first, ctx.valueTolerance, FirstError::IGNORED)
+    PushVerdict(ctx,
+                panels.settled ? JudgeTwo(panels, first, ctx.valueTolerance, FirstError::IGNORED)
                                : Verdict::NONE,
                 panels.value);
 }
@@ -255,7 +337,11 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
         return early;
     }
     early.first = checker.check(ctx, lo, hi, checker.firstKind);
+    // Should the panels fail after the checks, the "?" comes within its budget.
+    early.panelBudget =
+        std::min(QUICK_BUDGET, LeftOfNoValueBudget(ctx, checker) - SECOND_CHECK_RESERVE);
     if (!Confident(*early.first, ctx.valueTolerance)) {
+        early.panelBudget = QUICK_BUDGET;
         return early;
     }
     checker.budget.most = checker.budget.spent + SECOND_CHECK_RESERVE;
@@ -265,7 +351,10 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
     // periods of a finite range), only the panels can confirm the first.
     const Verdict verdict =
         JudgeTwo(*early.first, *early.second, ctx.valueTolerance, FirstError::COUNTED);
-    if (verdict == Verdict::UNDECIDED && std::isfinite(lo) && std::isfinite(hi)) {
+    if (verdict == Verdict::UNDECIDED && std::isfinite(lo) && std::isfinite(hi) &&
+        FastestFrequencyOfPowers(ctx.integrand, ctx.variable, lo, hi) * (hi - lo) *
+                EVALUATIONS_PER_RADIAN <=
+            static_cast<double>(WHOLE_BUDGET - checker.budget.spent)) {
         early.panelBudget = WHOLE_BUDGET - checker.budget.spent;
     }
     return early;
@@ -277,6 +366,20 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
 // the library confirms it; where the panels cannot settle, rules of the library's two kinds
 // that agree give the value.
 void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
+    const ShownPoints shown = ReadShownPoints(ctx.integrand, ctx.variable, lo, hi);
+    if (shown.diverges || shown.unbounded) {
+        // A pole the integral cannot pass, or more pieces than the rules may take: no value,
+        // and no sample need be taken to say so.
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
+    const ScopedValue<bool> zeroByStep(ctx.zeroByStep, shown.zeroByStep);
+    int64_t valuesNotZero = 0;
+    const ScopedValue<int64_t*> counted(ctx.valuesNotZero, &valuesNotZero);
+
+    // --- The range split at the points the expression shows -----------------------------
+
+    // --- The estimates of the whole range ------------------------------------------------
     if (BeyondTheArithmetic(ctx, lo, hi)) {
         PushReal(NOT_A_NUMBER);
         return;
@@ -301,12 +404,14 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         early.first = checker.check(ctx, lo, hi, checker.firstKind);
     }
     if (panels.settled) {
-        PushVerdict(Confirm(ctx, checker, panels, *early.first, lo, hi), panels.value);
+        PushVerdict(ctx, Confirm(ctx, checker, panels, *early.first, lo, hi), panels.value);
         return;
     }
     const bool mayRerun = canFollow && ctx.gaveUp && !ctx.slowTail &&
                           early.panelBudget == QUICK_BUDGET &&
-                          Confident(*early.first, ctx.valueTolerance);
+                          Confident(*early.first, ctx.valueTolerance) &&
+                          ctx.frequency * FiniteExtent(lo, hi) * EVALUATIONS_PER_RADIAN <=
+                              static_cast<double>(WHOLE_BUDGET);
     PushUnsettled(ctx, checker, *early.first, early.second, lo, hi, mayRerun);
 }
 

@@ -66,6 +66,13 @@ struct IntegContext {
     // the tail beyond X hold no more than its bound, the oscillation's mean being 0. Beside a
     // plain term, or squared, the tail holds about its mean times the integral of g.
     bool meanZeroTail = false;
+    // Where set, counts the finite values other than 0 that the rules of either method saw: an
+    // estimate from rules that saw nothing but zeros (a peak between all their points) says
+    // nothing of the integral.
+    int64_t* valuesNotZero = nullptr;
+    // A factor of the integrand is a step that is 0 over the whole range: 0 though no sample
+    // need say so.
+    bool zeroByStep = false;
 };
 
 // The integrand's value at x (at 1/x on the mapped tail), divided by the differential: counted

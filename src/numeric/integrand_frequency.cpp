@@ -8,6 +8,7 @@
 #include "base/error_codes.h"
 #include "base/error_stack.h"
 #include "math/declarations.h"
+#include "math/numbers.h"
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
@@ -28,6 +29,9 @@ constexpr double LINEAR_TOLERANCE = 1e-9;
 // Where a half-line's argument is tried: from the finite end on, this far apart.
 constexpr double HALF_LINE_STEP = 1;
 constexpr double LINE_START = -1;
+// Whole powers up to this one multiply the frequency of what they raise; higher ones are read
+// at their base's.
+constexpr int32_t MOST_WHOLE_POWER = 16;
 
 // What makes a function of the argument oscillate: a real slope for the circular functions
 // (cos(kx)), an imaginary one for the hyperbolic ones and the exponential (e^(ikx)).
@@ -38,6 +42,8 @@ struct ArgumentProbe {
     MathObj variable = nullptr;
     double first = 0;
     double step = 0;
+    // Whole powers multiply their base's frequency.
+    bool powers = false;
 };
 
 Oscillation FunctionOscillation(MathObj function) {
@@ -118,6 +124,14 @@ double Fastest(const ArgumentProbe& probe, MathObj obj) {
     if (obj == nullptr || ObjType(obj) == OBJ_INTEGRAL) {
         return 0;
     }
+    // A whole power of an oscillation oscillates as many times faster: sin(kx)^2 holds
+    // cos(2kx).
+    MathObj exponent =
+        ObjType(obj) == OBJ_POWER && SubObjCount(obj) == 2 ? GetSubObj(obj, 1) : nullptr;
+    if (probe.powers && exponent != nullptr && ObjType(exponent) == OBJ_INT &&
+        IntObjValue(exponent) >= 2 && IntObjValue(exponent) <= MOST_WHOLE_POWER) {
+        return IntObjValue(exponent) * Fastest(probe, GetSubObj(obj, 0));
+    }
     double k = OwnFrequency(probe, obj);
     for (int32_t i = 0; i < SubObjCount(obj); ++i) {
         k = std::max(k, Fastest(probe, GetSubObj(obj, i)));
@@ -140,6 +154,16 @@ ArgumentProbe ProbeOver(MathObj variable, double lo, double hi) {
 }
 
 } // namespace
+
+double FastestFrequencyOfPowers(MathObj integrand, MathObj variable, double lo, double hi) {
+    ArgumentProbe probe = ProbeOver(variable, lo, hi);
+    probe.powers = true;
+    if (!(probe.step > 0) || !std::isfinite(probe.first)) {
+        return 0;
+    }
+    const UnbindAfterTrial unbind(variable);
+    return Fastest(probe, integrand);
+}
 
 double FastestFrequency(MathObj integrand, MathObj variable, double lo, double hi) {
     const ArgumentProbe probe = ProbeOver(variable, lo, hi);

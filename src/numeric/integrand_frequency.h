@@ -13,4 +13,9 @@ namespace qv {
 // variable is bound while the arguments are tried and unbound afterwards.
 [[nodiscard]] double FastestFrequency(MathObj integrand, MathObj variable, double lo, double hi);
 
+// The same, a whole power of an oscillating factor counted at the frequency it reaches
+// (sin(kx)^2 holds cos(2kx)): how fast the integrand itself turns, for what following it costs.
+[[nodiscard]] double FastestFrequencyOfPowers(MathObj integrand, MathObj variable, double lo,
+                                              double hi);
+
 } // namespace qv

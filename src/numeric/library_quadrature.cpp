@@ -49,7 +49,7 @@ constexpr double OOURA_TOLERANCE_SHARE = 1e-3;
 
 // The library chooses between a rule's one- and two-argument forms by what the integrand
 // accepts, which a std::function does not say: a lambda of one argument does.
-auto OneArgument(const RealFunction& f) {
+auto OneArgument(const LibraryFunction& f) {
     return [&f](double x) {
         return f(x);
     };
@@ -77,7 +77,7 @@ LibraryEstimate Guarded(Rule rule) {
     }
 }
 
-LibraryEstimate TanhSinh(const RealFunction& f, double a, double b, double tolerance) {
+LibraryEstimate TanhSinh(const LibraryFunction& f, double a, double b, double tolerance) {
     return Guarded([&] {
         bq::tanh_sinh<double> rule(TANH_SINH_REFINEMENTS);
         double error = 0;
@@ -88,7 +88,7 @@ LibraryEstimate TanhSinh(const RealFunction& f, double a, double b, double toler
     });
 }
 
-LibraryEstimate GaussKronrod(const RealFunction& f, double a, double b, double tolerance,
+LibraryEstimate GaussKronrod(const LibraryFunction& f, double a, double b, double tolerance,
                              unsigned depth) {
     return Guarded([&] {
         double error = 0;
@@ -99,7 +99,7 @@ LibraryEstimate GaussKronrod(const RealFunction& f, double a, double b, double t
     });
 }
 
-LibraryEstimate ExpSinh(const RealFunction& f, double a, double b, double tolerance) {
+LibraryEstimate ExpSinh(const LibraryFunction& f, double a, double b, double tolerance) {
     return Guarded([&] {
         bq::exp_sinh<double> rule;
         double error = 0;
@@ -110,7 +110,7 @@ LibraryEstimate ExpSinh(const RealFunction& f, double a, double b, double tolera
     });
 }
 
-LibraryEstimate SinhSinh(const RealFunction& f, double tolerance) {
+LibraryEstimate SinhSinh(const LibraryFunction& f, double tolerance) {
     return Guarded([&] {
         bq::sinh_sinh<double> rule;
         double error = 0;
@@ -178,8 +178,8 @@ LibraryEstimate InPieces(double a, double b, const LibraryRange& range, double p
     return total;
 }
 
-LibraryEstimate Finite(const RealFunction& f, double a, double b, double tolerance, RuleKind kind,
-                       const LibraryRange& range) {
+LibraryEstimate Finite(const LibraryFunction& f, double a, double b, double tolerance,
+                       RuleKind kind, const LibraryRange& range) {
     if (kind == RuleKind::DOUBLE_EXPONENTIAL) {
         // Over a few periods tanh-sinh converges as over any analytic piece.
         return InPieces(a, b, range, TANH_SINH_POINTS_PER_PIECE,
@@ -193,7 +193,7 @@ LibraryEstimate Finite(const RealFunction& f, double a, double b, double toleran
     });
 }
 
-LibraryEstimate Infinite(const RealFunction& f, double lo, double hi, double tolerance,
+LibraryEstimate Infinite(const LibraryFunction& f, double lo, double hi, double tolerance,
                          RuleKind kind) {
     if (kind == RuleKind::GAUSS_KRONROD) {
         return GaussKronrod(f, lo, hi, tolerance, GAUSS_KRONROD_DEPTH);
@@ -233,7 +233,7 @@ bool RestFalls(const OscillatingFactor& factor, double c, bool leftward) {
 
 // An infinite range whose oscillating factor is known: the finite middle by the kind's rule,
 // each tail by Ooura's.
-LibraryEstimate WithOouraTails(const RealFunction& f, const OscillatingFactor& factor,
+LibraryEstimate WithOouraTails(const LibraryFunction& f, const OscillatingFactor& factor,
                                const LibraryRange& range, double tolerance, RuleKind kind) {
     const double lo = range.lo;
     const double hi = range.hi;
@@ -270,7 +270,7 @@ LibraryEstimate WithOouraTails(const RealFunction& f, const OscillatingFactor& f
 
 } // namespace
 
-LibraryEstimate LibraryIntegral(const RealFunction& f,
+LibraryEstimate LibraryIntegral(const LibraryFunction& f,
                                 const std::optional<OscillatingFactor>& factor,
                                 const LibraryRange& range, double tolerance, RuleKind kind) {
     const double lo = range.lo;

@@ -22,14 +22,14 @@ struct LibraryEstimate {
 
 // A real integrand. It may throw LibraryBudgetSpent to end a rule that has taken all the
 // evaluations it may; an error of the program's own (an interruption) goes through.
-using RealFunction = std::function<double(double)>;
+using LibraryFunction = std::function<double(double)>;
 
 struct LibraryBudgetSpent {};
 
 // The integrand as g(x) times sign trig(kx + phase), k > 0, trig sin or cos: the factor that
 // oscillates read from the expression, so that Ooura's rules can follow it over a half-line.
 struct OscillatingFactor {
-    RealFunction g;
+    LibraryFunction g;
     bool sine = false;
     double k = 0;
     double phase = 0;
@@ -63,7 +63,7 @@ struct LibraryRange {
 // end goes to Ooura's rules where the integrand's oscillating factor is known, else to the kind's
 // rule for a half-line or the line. A rule that throws (a singular point met, a tail that does not
 // fall, a budget spent) gives an estimate that is not ok.
-[[nodiscard]] LibraryEstimate LibraryIntegral(const RealFunction& f,
+[[nodiscard]] LibraryEstimate LibraryIntegral(const LibraryFunction& f,
                                               const std::optional<OscillatingFactor>& factor,
                                               const LibraryRange& range, double tolerance,
                                               RuleKind kind);

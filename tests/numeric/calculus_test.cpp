@@ -239,8 +239,9 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
     } cases[] = {
         {"Integral(x*d*x):(0):(1)", 0.5, 63},
         // Zero at all of the first nine points: the panels saw nothing, and the library's two
-        // kinds of rule both find 0.
-        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 121},
+        // kinds of rule both find 0; the integrand is odd, so the 0 stands only once half the
+        // range has a value (ten points tried for the symmetry, then that half's estimates).
+        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 240},
         {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 202},
         {"Integral(ln(x)*d*x):(0):(1)", -1, 1023},
         {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1910},

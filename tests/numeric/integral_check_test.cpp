@@ -113,6 +113,36 @@ TEST_F(IntegralCheck, EveryDecimalIsRightOrThereIsNone) {
         {"Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)", sqrtPi, 0, Must::VALUE},
         {"Integral(cos(3*x)/(1+x^2)*d*x):(0):(\xB0)", std::numbers::pi / 2 / std::exp(3.0), 0,
          Must::VALUE},
+        // Odd integrands with poles inside the range: both methods sample symmetrically and
+        // would give 0; none has an integral.
+        {"Integral(x/((x^2-1)*(x^2+1))*d*x):(-\xB0):(\xB0)", NO_VALUE, 0, Must::NO_VALUE},
+        {"Integral(x*exp(-x^2)/(x^2-1)*d*x):(-\xB0):(\xB0)", NO_VALUE, 0, Must::NO_VALUE},
+        {"Integral(x/((x^2-4)*(1+x^4))*d*x):(-\xB0):(\xB0)", NO_VALUE, 0, Must::NO_VALUE},
+        {"Integral(x^3*exp(-x^2)/(x^4-1)*d*x):(-\xB0):(\xB0)", NO_VALUE, 0, Must::NO_VALUE},
+        {"Integral(x/(x^2-1)*d*x):(-3):(3)", NO_VALUE, 0, Must::NO_VALUE},
+        {"Integral((x-2)/((x-2)^2-1)*d*x):(-1):(5)", NO_VALUE, 0, Must::NO_VALUE},
+        // Where every sample of both methods misses the integrand, a 0 would be a guess.
+        {"Integral(exp(-(x-200)^2)*d*x):(0):(\xB0)", sqrtPi, 0, Must::VALUE_OR_NONE},
+        {"Integral(exp(-(x-200)^2)*d*x):(-\xB0):(\xB0)", sqrtPi, 0, Must::VALUE_OR_NONE},
+        {"Integral(exp(-(x-1000)^2)*d*x):(0):(\xB0)", sqrtPi, 0, Must::VALUE_OR_NONE},
+        {"Integral(max(0,1-abs(x-1000))*d*x):(0):(\xB0)", 1, 0, Must::VALUE_OR_NONE},
+        {"Integral(exp(-(x-500)^2/2)/sqrt(2*\xB9)*d*x):(-\xB0):(\xB0)", 1, 0, Must::VALUE_OR_NONE},
+        {"Integral(exp(-(x-777.7)^2/0.01)*d*x):(0):(1000)", 0.177245385090551602729816748334, 0,
+         Must::VALUE_OR_NONE},
+        {"Integral(exp(-(x-4.0798)^2/(2.8*10^(-6)))*d*x):(-5):(5)",
+         0.00296588257185806684926217241582, 0, Must::VALUE_OR_NONE},
+        {"Integral(exp(-x^2)*d*x):(-10^4):(3*10^4)", sqrtPi, 0, Must::VALUE_OR_NONE},
+        {"Integral(exp(-x)*d*x):(0):(10^280)", 1, 0, Must::VALUE_OR_NONE},
+        // ... unless the expression itself is 0.
+        {"Integral(0*x*d*x):(0):(1)", 0, 0, Must::VALUE},
+        {"Integral((sin(x)-sin(x))*d*x):(-1):(2)", 0, 0, Must::VALUE},
+        {"Integral(0/(x^2+0)*d*x):(0):(\xB0)", 0, 0, Must::VALUE},
+        // A "?" comes within its budget: an oscillation whose square turns twice as fast, more
+        // than the panels can follow within the million, and one that speeds up without bound
+        // toward an end, whose panels settle but which neither of the library's rules confirms.
+        {"Integral((sin(46349*x))^2*d*x):(0):(\xB9)", std::numbers::pi / 2, 0, Must::VALUE_OR_NONE},
+        {"Integral(sin(1/x)*d*x):(0):(1)", 0.504067061906928371989856117741, 0,
+         Must::VALUE_OR_NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
