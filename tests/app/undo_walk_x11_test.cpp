@@ -3,8 +3,9 @@
 // of a value table clicked, typed into and left. Every question a command asks is answered
 // from the seed, Cancel included. After each command Undo and Undo again: when the command
 // recorded Undo, the first gives back the notebook's saved text from before the command and
-// the second the text from after it; when it left nothing to undo, Undo changes nothing. A
-// command recorded by the comment editor's snapshot counts as recorded.
+// the second the text from after it, apart from the out-of-date marks that Redo sets on the
+// conclusions depending on a row it put back; when it left nothing to undo, Undo changes
+// nothing. A command recorded by the comment editor's snapshot counts as recorded.
 // CI walks one seed; more run outside it:
 //
 //     QV_UNDO_WALK_SEED, QV_UNDO_WALK_SEEDS  the first seed and how many (CI: one,
@@ -37,6 +38,7 @@
 #include "support/notebook_files.h"
 #include "support/obj_box.h"
 #include "support/pointer_actions.h"
+#include "support/redo_marks.h"
 #include "support/temp_folder.h"
 #include "support/user_walk.h"
 #include "support/window_fixture.h"
@@ -252,6 +254,7 @@ protected:
             const bool recorded = (_undoCount > 0 && _undoOwner == view->notebook) || eHasUndo();
             const std::string record = RecordText();
             const std::string after = test::SavedRowsText(*view->notebook);
+            const std::vector<bool> marksAfter = test::ConclusionMarks(view->notebook->root);
             DoCommand(CMD_UNDO);
             settle();
             const std::string undone = test::SavedRowsText(*view->notebook);
@@ -263,10 +266,14 @@ protected:
             }
             DoCommand(CMD_UNDO);
             settle();
-            if (const std::string redone = test::SavedRowsText(*view->notebook); redone != after) {
+            // Redo notes the rows it puts back as changed, which outdates the conclusions
+            // drawn from them: only those marks may differ from the text after the command.
+            if (test::SavedTextWithoutRedoMarks(*view->notebook, marksAfter,
+                                                test::RowsReplayNotesChanged()) != after) {
                 return "command " + std::to_string(i) + " (" + what +
                        "), Undo again: not the text after it\n--- before\n" + before +
-                       "--- expected\n" + after + "--- got\n" + redone + "--- commands\n" + done +
+                       "--- expected\n" + after + "--- got\n" +
+                       test::SavedRowsText(*view->notebook) + "--- commands\n" + done +
                        "--- record\n" + record;
             }
         }
