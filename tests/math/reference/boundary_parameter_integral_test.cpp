@@ -23,12 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/scoped_value.h"
 #include "math/algebra_fixture.h"
 #include "math/antiderivative_check.h"
 #include "math/integration_fixture.h"
 #include "math/knowledge.h"
 #include "math/simplify.h"
 #include "math/store.h"
+#include "numeric/library_quadrature.h"
 #include "support/expr_text.h"
 
 // A namespace of its own: the reference tests are compiled in one unit.
@@ -60,8 +62,9 @@ double ArctanSpan(double b, double l, double h) {
     return at(h) - at(l);
 }
 
-const std::vector<Form>& Forms() {
-    static const std::vector<Form> forms{
+// Quotients whose denominator loses its constant term at b = 0.
+std::vector<Form> Quotients() {
+    return {
         {"B/(x^2+B^2)",
          {{0, INF}, {-INF, INF}, {-1, 1}, {0, 2.5}, {-3, 0.5}},
          [](double b, double l, double h) -> std::optional<double> {
@@ -105,6 +108,12 @@ const std::vector<Form>& Forms() {
              };
              return at(h) - at(l);
          }},
+    };
+}
+
+// Exponentials whose rate is the name: at b = 0 the integrand is 0 or a polynomial.
+std::vector<Form> Exponentials() {
+    return {
         {"B*e^(-B*x)",
          {{0, INF}, {0, 2}},
          [](double b, double l, double h) -> std::optional<double> {
@@ -138,6 +147,12 @@ const std::vector<Form>& Forms() {
              }
              return (std::exp(-b * l * l) - std::exp(-b * h * h)) / (2 * b);
          }},
+    };
+}
+
+// Powers, sines, roots and logarithmic derivatives that vanish or change form at b = 0.
+std::vector<Form> Others() {
+    return {
         {"e^(B*x)",
          {{0, 1}, {-INF, 0}, {-1, 2}},
          [](double b, double l, double h) -> std::optional<double> {
@@ -192,6 +207,18 @@ const std::vector<Form>& Forms() {
              return Sign(b) * PI / 2;
          }},
     };
+}
+
+const std::vector<Form>& Forms() {
+    static const std::vector<Form> forms = [] {
+        std::vector<Form> all;
+        for (std::vector<Form> (*part)() : {&Quotients, &Exponentials, &Others}) {
+            for (Form& form : part()) {
+                all.push_back(std::move(form));
+            }
+        }
+        return all;
+    }();
     return forms;
 }
 
@@ -297,13 +324,15 @@ protected:
         BuildKnowledgeAndTable();
     }
 
+    void AnswerAndJudge(const char* how);
+
     OwnedObj a{test::ReadBound("a")};
 };
 
-// Each answer at the values of a drawn for it. The line printed gives the answer and what
-// became of each value: = right, - rightly none (it diverges there), . withheld where it
-// converges.
-TEST_P(BoundaryParameterIntegrals, AreRightAtTheBoundaryValueAndAtEveryAdmittedSign) {
+// The drawn integral answered, and judged at the values of a drawn for it: a line gives the
+// answer and what became of each value: = right, - rightly none (it diverges there), .
+// withheld where it converges, X wrong.
+void BoundaryParameterIntegrals::AnswerAndJudge(const char* how) {
     const Drawn& d = GetParam();
     OwnedObj answer;
     {
@@ -337,8 +366,26 @@ TEST_P(BoundaryParameterIntegrals, AreRightAtTheBoundaryValueAndAtEveryAdmittedS
                            << ", expected " << *expected;
         marks += right ? '=' : 'X';
     }
-    std::cout << d.integral << " given " << (d.statement.empty() ? "nothing" : d.statement) << "\t"
-              << written << "\t" << marks << "\n";
+    std::cout << how << ": " << d.integral << " given "
+              << (d.statement.empty() ? "nothing" : d.statement) << "\t" << written << "\t" << marks
+              << "\n";
+}
+
+TEST_P(BoundaryParameterIntegrals, AreRightAtTheBoundaryValueAndAtEveryAdmittedSign) {
+    AnswerAndJudge("answer");
+}
+
+// The same where the numeric integration gives no value wherever no sample of the library's
+// rules saw the integrand other than 0 (0/(x^2+0) over [0, inf) among them): the checks of
+// the decision then have no value more often, and none of them may count as passed.
+TEST_P(BoundaryParameterIntegrals, AreRightWhereAnIntegrandNoSampleSawHasNoNumericValue) {
+    const ScopedValue<std::function<void(LibraryEstimate&)>> hook(_libraryEstimateHook,
+                                                                  [](LibraryEstimate& estimate) {
+                                                                      if (estimate.l1 == 0) {
+                                                                          estimate.ok = false;
+                                                                      }
+                                                                  });
+    AnswerAndJudge("unseen");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawn, BoundaryParameterIntegrals, ::testing::ValuesIn(Drawns()));
