@@ -619,15 +619,54 @@ bool EntireAgrees(const Span& span, double l, double r) {
     return most <= AGREE * scale;
 }
 
+// Whether F tends to fe at the finite end e of a piece, followed from inside (side +1 from
+// above, -1 from below) from `width` away, where the piece's check began. The check of the
+// piece without its ends says nothing of what F does between them and the ends: with a name at
+// a trial value F may jump there (arctan(x/a) at a = 0 is pi/2 beside 0, while the value taken
+// at 0 is arctan(0/a) = 0). A limit F creeps to (100 x^(1/100) at 0) is taken where F has that
+// value at the end itself and moves steadily towards it.
+bool EndAgrees(const Span& span, double e, int side, double width, Value fe) {
+    if (std::isinf(e)) {
+        // F's side there is its own limit, followed numerically.
+        return true;
+    }
+    std::vector<Value> run;
+    for (double h = width; h >= Finest(e); h /= 2) {
+        const std::optional<Value> v = span.valueOf(span.f, e + side * h);
+        if (!v) {
+            return false;
+        }
+        run.push_back(*v);
+    }
+    if (const std::optional<OneSided> limit = LimitOfRun(run)) {
+        return std::abs(limit->value - fe) <= AGREE * (1 + std::abs(fe)) + 10 * limit->error;
+    }
+    const std::optional<Value> at = span.valueOf(span.f, e);
+    if (!at || !Agree(*at, fe) || !Steady(run)) {
+        return false;
+    }
+    const Value last = run.back();
+    return (fe - last).real() * (last - run[run.size() - 2]).real() >= 0;
+}
+
+// Whether F's values at the piece's ends are fl and fr: an entire F has no jump, so its value
+// at an end is its limit there.
+bool EntireEndsAgree(const Span& span, double l, double r, Value fl, Value fr) {
+    const std::optional<Value> vl = span.valueOf(span.f, l);
+    const std::optional<Value> vr = span.valueOf(span.f, r);
+    return vl && vr && Agree(*vl, fl) && Agree(*vr, fr);
+}
+
 // Whether F's change over the piece [l, r] (from fl to fr) is the integrand's numeric
-// integral there; where that does not settle, F is checked on the piece without its ends,
-// or, entire, by its derivative.
+// integral there; where that does not settle, F is checked on the piece without its ends
+// (its limits at the ends followed from there), or, entire, by its derivative. A numeric
+// integral that has no value never counts as agreeing.
 bool PieceAgrees(const Span& span, double l, double r, Value fl, Value fr) {
     if (const std::optional<Value> q = Quadrature(span, l, r)) {
         return Agree(*q, fr - fl);
     }
     if (EntireAgrees(span, l, r)) {
-        return true;
+        return EntireEndsAgree(span, l, r, fl, fr);
     }
     double l2 = -16;
     double r2 = 16;
@@ -644,7 +683,8 @@ bool PieceAgrees(const Span& span, double l, double r, Value fl, Value fr) {
     const std::optional<Value> inner = Quadrature(span, l2, r2);
     const std::optional<Value> f1 = span.valueOf(span.f, l2);
     const std::optional<Value> f2 = span.valueOf(span.f, r2);
-    return inner && f1 && f2 && Agree(*inner, *f2 - *f1);
+    return inner && f1 && f2 && Agree(*inner, *f2 - *f1) && EndAgrees(span, l, 1, l2 - l, fl) &&
+           EndAgrees(span, r, -1, r - r2, fr);
 }
 
 // Whether F has a value anywhere between lo and hi: one that has none (a function the

@@ -174,5 +174,49 @@ TEST_F(ParameterIntegrals, APositiveNameIsAnsweredWithoutACondition) {
     }
 }
 
+// With a >= 0 known, a/(x^2+a^2) is 0 at a = 0, where its antiderivative arctan(x/a) has no
+// value: at that trial the integrand's numeric integral may give none, which decides nothing.
+// The answer keeps its condition a > 0 (or is right at a = 0 as well): it is right at every
+// a > 0 and is either 0 or has no value at a = 0. The same from -3.
+TEST_F(ParameterIntegrals, AnIntegrandThatVanishesAtTheBoundaryValueKeepsItsCondition) {
+    (void)AddStatement("a>=0");
+    RebuildKnowledge(root());
+    const struct {
+        const char* integral;
+        std::function<double(double)> value; // at a > 0
+    } cases[] = {
+        {"Integral(a/(x^2+a^2)*d*x):(0):(\xB0)",
+         [](double) {
+             return PI / 2;
+         }},
+        {"Integral(a/(x^2+a^2)*d*x):(-\xB0):(\xB0)",
+         [](double) {
+             return PI;
+         }},
+        {"Integral(a/(x^2+a^2)*d*x):(-3):(\xB0)",
+         [](double av) {
+             return PI / 2 + std::atan(3 / av);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.integral);
+        const OwnedObj result = Simplified(c.integral);
+        const std::string written = test::WriteExpr(result.get());
+        EXPECT_EQ(written.find('?'), std::string::npos) << written;
+        ASSERT_FALSE(test::HoldsIntegral(result.get())) << written;
+        const std::optional<NumericScalar> atZero = test::ValueWith(result.get(), {{a.get(), 0}});
+        if (atZero && std::isfinite(atZero->re) && std::isfinite(atZero->im)) {
+            EXPECT_EQ(atZero->re, 0) << written;
+            EXPECT_EQ(atZero->im, 0) << written;
+        }
+        for (const double av : {1e-3, 0.3, 1.7, 40.0}) {
+            const std::optional<NumericScalar> got = test::ValueWith(result.get(), {{a.get(), av}});
+            ASSERT_TRUE(got) << "a = " << av << ": " << written;
+            EXPECT_NEAR(got->re, c.value(av), 1e-9) << "a = " << av << ": " << written;
+            EXPECT_NEAR(got->im, 0, 1e-9) << "a = " << av << ": " << written;
+        }
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <gsl/gsl_errno.h>
@@ -626,6 +627,14 @@ struct Tally {
     std::string slowest;
 };
 
+// With QV_PRINT_ANSWERS set, each integral and its answer on a line: two runs of the sweep
+// compared line by line show every answer a change of the engine changed.
+void PrintAnswer(const std::string& text, const std::string& written) {
+    if (std::getenv("QV_PRINT_ANSWERS") != nullptr) {
+        std::cout << "answer: " << text << "\t" << written << "\n";
+    }
+}
+
 // Simplifies text as the command does, noting the CPU time it took in the tally.
 OwnedObj TimedSimplify(const std::string& text, Tally& tally,
                        OwnedObj (*simplify)(std::string_view)) {
@@ -690,6 +699,7 @@ protected:
             "Integral((" + c.text + ")*d*x):(" + c.lower + "):(" + c.upper + ")";
         const OwnedObj result = TimedSimplify(text, tally, &Simplified);
         const std::string written = test::WriteExpr(result.get());
+        PrintAnswer(text, written);
         if (written.find('?') != std::string::npos) {
             ++tally.placeholders;
             ADD_FAILURE() << text << " gave a placeholder: " << written;
@@ -773,6 +783,7 @@ protected:
             "Integral((" + c.text + ")*d*x):(" + c.lower + "):(" + c.upper + ")";
         const OwnedObj result = TimedSimplify(text, tally, &Simplified);
         const std::string written = test::WriteExpr(result.get());
+        PrintAnswer(text, written);
         if (written.find('?') != std::string::npos) {
             ++tally.placeholders;
             ADD_FAILURE() << text << " gave a placeholder: " << written;
