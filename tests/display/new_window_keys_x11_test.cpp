@@ -9,6 +9,7 @@
 // new window's shell, or at the dialog's OK, and the keys are typed then.
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -312,6 +313,11 @@ struct MinimizedCase {
     // The user clicks into the old notebook before typing.
     bool click;
 };
+
+// Names the case in the test's output.
+void PrintTo(const MinimizedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MinimizedNewWindowKeys : public test::WindowFixture,
                                public ::testing::WithParamInterface<MinimizedCase> {
