@@ -10,6 +10,7 @@
 #include "notebook/open_notebook.h"
 #include "x11/file_dialog.h"
 #include "x11/file_names.h"
+#include "x11/new_window_keys.h"
 
 namespace qv {
 namespace {
@@ -22,6 +23,8 @@ void askAndOpen() {
     if (!xAskOpenFile(xGetResString(ChooseNotebookToOpenString), chosen, NOTEBOOK_KINDS)) {
         return;
     }
+    // Keys typed on after the choice are the new notebook's, or go back where none comes.
+    const KeysHeldFromFileChoice held;
     (void)OpenDocumentArg(chosen.c_str(), xGetFileType(chosen));
 }
 

@@ -495,6 +495,8 @@ void AskOpenNotebook() {
     if (!xAskOpenFile(xGetResString(rid_ChooseNotebookToOpenString), chosen, "")) {
         return;
     }
+    // Keys typed on after the choice are the new notebook's, or go back where none comes.
+    const KeysHeldFromFileChoice held;
     (void)OpenNotebookFile(chosen, false);
 }
 

@@ -40,6 +40,7 @@ struct FileDialogState {
     // working folder, as the program reaches its notebooks there.
     bool blind = false;
     std::string blindShown;
+    FileChoice choice;
 };
 
 FileDialogState state;
@@ -125,6 +126,8 @@ void chosen(Widget dialog, XtPointer call) {
             return;
         }
     }
+    // Keys typed from now on were typed after the choice (the OK is the event just read).
+    state.choice = {XtLastTimestampProcessed(XtDisplay(dialog)), XtWindow(XtParent(dialog))};
     XtUnmanageChild(dialog);
 }
 
@@ -204,6 +207,7 @@ std::string runFileDialog(const char* title, const std::string& pattern, bool as
         listNothing(dialog);
     }
     state.result.clear();
+    state.choice = {};
     state.askReplace = askReplace;
     state.running = true;
     XtManageChild(dialog);
@@ -243,6 +247,7 @@ int32_t runSave(void* data) {
 } // namespace
 
 bool xAskOpenFile(const char* prompt, std::string& out, const char* kindLetters) {
+    state.choice = {};
     FileRequest request{prompt, kindLetters, {}};
     if (xRunDialogRunner("xAskOpenFile", &request, &runOpen) == 0 || request.path.empty()) {
         return false;
@@ -266,6 +271,10 @@ void xSetFileDialogFolder(const std::string& folder) {
 
 const std::string& xFileDialogFolder() {
     return state.lastFolder;
+}
+
+FileChoice xLastFileChoice() {
+    return state.result.empty() ? FileChoice{} : state.choice;
 }
 
 const std::string& xReplaceFilePath() {

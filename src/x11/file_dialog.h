@@ -28,6 +28,13 @@ struct FileRequest {
 void xSetFileDialogFolder(const std::string& folder);
 // The folder the next file dialog starts in, ending in "/"; empty for the working folder.
 [[nodiscard]] const std::string& xFileDialogFolder();
+// The choice the last file dialog ended with, when one was made there: the server's time of
+// the OK and the dialog's shell window (0 and 0 when it was cancelled or answered otherwise).
+struct FileChoice {
+    unsigned long time = 0;
+    unsigned long dialog = 0;
+};
+[[nodiscard]] FileChoice xLastFileChoice();
 // The path the replace question is about.
 [[nodiscard]] const std::string& xReplaceFilePath();
 // The replace question's fill step: shows the path in its label.

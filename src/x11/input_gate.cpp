@@ -5,6 +5,7 @@
 #include "x11/accelerator_keys.h"
 #include "x11/new_window_keys.h"
 #include "x11/question_hold.h"
+#include "x11/readdressed_keys.h"
 
 namespace qv {
 namespace {
@@ -18,6 +19,10 @@ Display* gatedDisplay = nullptr;
 unsigned long passed = 0;
 
 Boolean DispatchInput(XEvent* event) noexcept {
+    // A key sent on to a window just opened that went before it was read goes back; one typed
+    // at the file dialog after a notebook's file was chosen goes to the notebook behind.
+    xReturnKeyWhereWindowGone(*event);
+    xAimChoiceKeyAtOrigin(*event);
     if (xQuestionTakes(*event) || xNewWindowTakes(*event)) {
         return True;
     }

@@ -1,14 +1,22 @@
 #include "x11/new_window_keys.h"
 
-#include <X11/Intrinsic.h>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
+#include <X11/Xatom.h>
 
 #include "x11/accelerator_keys.h"
 #include "x11/app_context.h"
+#include "x11/file_dialog.h"
+#include "x11/graphics.h"
 #include "x11/menu_window.h"
 #include "x11/port_base.h"
 #include "x11/question_hold.h"
+#include "x11/readdressed_keys.h"
 #include "x11/typed_ahead_keys.h"
 #include "x11/window.h"
 #include "x11/window_order.h"
@@ -17,27 +25,55 @@
 namespace qv {
 namespace {
 
-// The window being opened, from its map until it has the focus; null while none is.
+// The hold, from the command that opens a notebook until it ends; `holding` false while none.
 struct Waiting {
+    bool holding = false;
+    // The window being opened; null while its file is still being read.
     InternalWindowPort* port = nullptr;
     Widget shell = nullptr;
     // Put into a frame by a window manager: on the screen only once its frame is.
     bool framed = false;
+    bool mapped = false;
+    // Keys stamped before this were typed before the file was chosen (0: every key is held).
+    Time from = 0;
+    // Held from a file's choice, before any window came.
+    bool fromChoice = false;
+    XtIntervalId hidden = 0;
 };
 Waiting waiting;
+// The hold from a file's choice ended before its notebook came: none is held for it.
+bool choiceHoldEnded = false;
 
-// The shell's own notices: the focus, and when it comes on the screen.
-constexpr EventMask SHELL_EVENTS = FocusChangeMask | StructureNotifyMask | VisibilityChangeMask;
+// The file dialog a file was last chosen in, which goes as the choice is taken: a key typed at
+// it after the choice goes to the notebook the command came from, the window that had the keys
+// before it, whenever it is read.
+struct ChosenIn {
+    Time from = 0;
+    std::vector<Window> windows;
+    Window origin = 0;
+};
+ChosenIn chosenIn;
+
+// The shell's own notices: the focus, when it comes on the screen or goes, its state.
+constexpr EventMask SHELL_EVENTS =
+    FocusChangeMask | StructureNotifyMask | VisibilityChangeMask | PropertyChangeMask;
 
 void ShellEH(Widget shell, XtPointer client, XEvent* event, Boolean* go) noexcept;
 void ShellDestroyedCB(Widget shell, XtPointer client, XtPointer call) noexcept;
 
-void StopWaiting() {
+void StopWatchingShell() {
+    if (waiting.hidden != 0) {
+        XtRemoveTimeOut(waiting.hidden);
+        waiting.hidden = 0;
+    }
     if (waiting.shell != nullptr) {
         XtRemoveEventHandler(waiting.shell, SHELL_EVENTS, False, ShellEH, nullptr);
         XtRemoveCallback(waiting.shell, XtNdestroyCallback, ShellDestroyedCB, nullptr);
     }
-    waiting = {};
+    waiting.port = nullptr;
+    waiting.shell = nullptr;
+    waiting.framed = false;
+    waiting.mapped = false;
 }
 
 // The keys held go on, in the order typed; while a question runs they wait for its end, which
@@ -48,11 +84,33 @@ void LetKeysGo() {
     }
 }
 
-// The window has the focus: every key held was typed for it.
+// The top-level shell holding a window of the program; null for another program's window.
+Widget TopShellOf(Widget widget) {
+    while (widget != nullptr && !XtIsShell(widget)) {
+        widget = XtParent(widget);
+    }
+    return widget;
+}
+
+// The hold ends without the new window: every key goes back where it was typed.
+void GoBack() {
+    choiceHoldEnded = waiting.fromChoice && waiting.shell == nullptr;
+    StopWatchingShell();
+    waiting = {};
+    LetKeysGo();
+}
+
+// The window has the focus: every key held was typed for it. Each keeps where it goes back to
+// should the window go before it is read.
 void Arrived() {
     InternalWindowPort* port = waiting.port;
-    StopWaiting();
-    xReaddressTypedKeys([port](XEvent& key) { xAimKeyAtWindowShell(key, *port); });
+    xReaddressTypedKeys([port](XEvent& key) {
+        const KeyAddress back = xKeyAddress(key.xkey);
+        xAimKeyAtWindowShell(key, *port);
+        xNoteReaddressedKey(key.xkey, back);
+    });
+    StopWatchingShell();
+    waiting = {};
     LetKeysGo();
 }
 
@@ -66,6 +124,71 @@ bool FocusCameIn(const XFocusChangeEvent& focus) {
     // Pointer notices tell where keys go with the focus on the root, not on this window.
     return focus.detail != NotifyPointer && focus.detail != NotifyPointerRoot &&
            focus.detail != NotifyDetailNone;
+}
+
+// Whether the window manager has minimized or withdrawn the window: its WM_STATE says so.
+bool MinimizedOrWithdrawn(Widget shell) {
+    Display* display = XtDisplay(shell);
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, XtWindow(shell), wmState, 0, 1, False, wmState, &type, &format,
+                           &count, &after, &data) != Success) {
+        return false;
+    }
+    const bool gone = data != nullptr && format == 32 && count == 1 &&
+                      (*reinterpret_cast<const long*>(data) == IconicState ||
+                       *reinterpret_cast<const long*>(data) == WithdrawnState);
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return gone;
+}
+
+// Whether the notice of the shell's focus waits in the queue already.
+Bool IsFocusOf(Display* /*display*/, XEvent* event, XPointer shell) noexcept {
+    return event->type == FocusIn &&
+                   event->xfocus.window == *reinterpret_cast<const Window*>(shell) &&
+                   FocusCameIn(event->xfocus)
+               ? True
+               : False;
+}
+
+// Hidden on the screen for the bound of time: unless its focus notice waits to be read, it
+// will not get the focus soon; the keys go back where the user can see them.
+void HiddenTooLongTO(XtPointer /*client*/, XtIntervalId* /*id*/) noexcept {
+    waiting.hidden = 0;
+    if (waiting.shell == nullptr) {
+        return;
+    }
+    Display* display = XtDisplay(waiting.shell);
+    XSync(display, False);
+    Window window = XtWindow(waiting.shell);
+    XEvent event{};
+    if (XCheckIfEvent(display, &event, &IsFocusOf, reinterpret_cast<XPointer>(&window)) != 0) {
+        XPutBackEvent(display, &event);
+        return;
+    }
+    GoBack();
+}
+
+void NoteVisibility(Widget shell, int state) {
+    if (!waiting.framed) {
+        return;
+    }
+    if (state != VisibilityFullyObscured) {
+        if (waiting.hidden != 0) {
+            XtRemoveTimeOut(waiting.hidden);
+            waiting.hidden = 0;
+        }
+        TakeFocus(shell);
+    } else if (waiting.hidden == 0) {
+        waiting.hidden =
+            XtAppAddTimeOut(xAppContext(), NEW_WINDOW_HIDDEN_BOUND, HiddenTooLongTO, nullptr);
+    }
 }
 
 void ShellEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/) noexcept {
@@ -82,13 +205,24 @@ void ShellEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/)
         waiting.framed = event->xreparent.parent != RootWindowOfScreen(XtScreen(shell));
         return;
     case MapNotify:
+        waiting.mapped = true;
         if (!waiting.framed) {
             TakeFocus(shell);
         }
         return;
+    case UnmapNotify:
+        // Taken off the screen before it had the focus: minimized, or withdrawn.
+        if (waiting.mapped) {
+            GoBack();
+        }
+        return;
     case VisibilityNotify:
-        if (waiting.framed && event->xvisibility.state != VisibilityFullyObscured) {
-            TakeFocus(shell);
+        NoteVisibility(shell, event->xvisibility.state);
+        return;
+    case PropertyNotify:
+        if (event->xproperty.atom == XInternAtom(XtDisplay(shell), "WM_STATE", False) &&
+            MinimizedOrWithdrawn(shell)) {
+            GoBack();
         }
         return;
     default:
@@ -98,28 +232,82 @@ void ShellEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/)
 
 // Gone before it had the focus: the keys go back to the windows they were typed at.
 void ShellDestroyedCB(Widget /*shell*/, XtPointer /*client*/, XtPointer /*call*/) noexcept {
-    StopWaiting();
-    LetKeysGo();
+    GoBack();
 }
 
-// The top-level shell holding a window of the program; null for another program's window.
-Widget TopShellOf(Widget widget) {
-    while (widget != nullptr && !XtIsShell(widget)) {
-        widget = XtParent(widget);
+// The drawing area of the notebook in front, where a command that opens another comes from.
+Window FrontNotebookArea() {
+    InternalWindowPort* port = _frontWindow != nullptr ? _frontWindow->port() : nullptr;
+    Widget area = port != nullptr ? port->drawArea() : nullptr;
+    return area != nullptr ? XtWindow(area) : 0;
+}
+
+// Whether `a` was stamped before `b` by the server's 32-bit clock, which wraps around.
+bool StampedBefore(Time a, Time b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) -
+                                     static_cast<std::uint32_t>(b)) < 0;
+}
+
+// The notebook window (not the palette) an event is aimed at; null for any other.
+const oWindow* NotebookAimedAt(const XEvent& event, Widget& shell) {
+    Widget widget = XtWindowToWidget(event.xany.display, event.xany.window);
+    shell = TopShellOf(widget);
+    if (shell == nullptr || shell == waiting.shell || XtIsOverrideShell(shell)) {
+        return nullptr;
     }
-    return widget;
+    InternalWindowPort* port = xWindowPortOfWidget(widget);
+    const oWindow* window = port != nullptr && port->shell == shell ? port->window() : nullptr;
+    return window != nullptr && !window->isFloater() ? window : nullptr;
+}
+
+// A click into another notebook: the user works there; the keys held go back before it.
+bool ClickedElsewhere(const XEvent& event) {
+    Widget shell = nullptr;
+    if (NotebookAimedAt(event, shell) == nullptr) {
+        return false;
+    }
+    XEvent press = event;
+    XPutBackEvent(event.xany.display, &press);
+    GoBack();
+    return true;
+}
+
+// Every window of a widget tree, popups included.
+void NoteWindowsOf(Widget widget, std::vector<Window>& windows) {
+    // A gadget draws in its parent's window and holds no popups.
+    if (widget == nullptr || !XtIsWidget(widget)) {
+        return;
+    }
+    if (XtWindow(widget) != 0) {
+        windows.push_back(XtWindow(widget));
+    }
+    if (XtIsComposite(widget)) {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(widget, XtNchildren, &children, XtNnumChildren, &count, nullptr);
+        for (Cardinal i = 0; i < count; ++i) {
+            NoteWindowsOf(children[i], windows);
+        }
+    }
+    for (Cardinal i = 0; i < widget->core.num_popups; ++i) {
+        NoteWindowsOf(widget->core.popup_list[i], windows);
+    }
 }
 
 } // namespace
 
 void xHoldKeysForNewWindow(InternalWindowPort* port) {
     // A window inside a browser's takes the browser's keys, not the focus of its own.
-    if (port == nullptr || port->shell == nullptr || port == waiting.port || xPluginMode()) {
+    if (port == nullptr || port->shell == nullptr || port == waiting.port || xPluginMode() ||
+        choiceHoldEnded) {
         return;
     }
-    // Keys held for an earlier window still being opened go to this one: they were typed after
-    // the command that opened it too.
-    StopWaiting();
+    // Keys held for an earlier window still being opened, or since the file was chosen, go to
+    // this one: they were typed after the command that opened it too.
+    const Waiting before = waiting;
+    StopWatchingShell();
+    waiting.holding = true;
+    waiting.from = before.holding ? before.from : 0;
     waiting.port = port;
     waiting.shell = port->shell;
     XtAddEventHandler(waiting.shell, SHELL_EVENTS, False, ShellEH, nullptr);
@@ -130,23 +318,67 @@ void xHoldKeysForNewWindow(InternalWindowPort* port) {
     } else if (xShellViewable(waiting.shell)) {
         // Already on the screen (mapped as it was made), its notices may have been read: it
         // asks for the focus, whose notice ends the wait.
+        waiting.mapped = true;
         TakeFocus(waiting.shell);
     }
 }
 
+void xHoldKeysFromFileChoice(Time chosenAt, Window dialog) {
+    if (xPluginMode() || waiting.holding) {
+        return;
+    }
+    waiting.holding = true;
+    waiting.fromChoice = true;
+    waiting.from = chosenAt;
+    chosenIn.from = chosenAt;
+    chosenIn.origin = FrontNotebookArea();
+    chosenIn.windows.clear();
+    NoteWindowsOf(XtWindowToWidget(xgGraph.xoDisplay, dialog), chosenIn.windows);
+}
+
+void xAimChoiceKeyAtOrigin(XEvent& event) {
+    // Only keys typed: the toolkit makes key events of its own for the dialog (with no key).
+    if ((event.type != KeyPress && event.type != KeyRelease) || event.xkey.send_event != False ||
+        event.xkey.keycode == 0 || chosenIn.windows.empty() ||
+        StampedBefore(event.xkey.time, chosenIn.from) ||
+        std::find(chosenIn.windows.begin(), chosenIn.windows.end(), event.xkey.window) ==
+            chosenIn.windows.end()) {
+        return;
+    }
+    if (chosenIn.origin == 0 || xWindowGoing(event.xany.display, chosenIn.origin)) {
+        return;
+    }
+    xAddressKey(event.xkey, {chosenIn.origin, 0, 0, 0});
+}
+
+KeysHeldFromFileChoice::KeysHeldFromFileChoice() {
+    const FileChoice choice = xLastFileChoice();
+    if (choice.dialog != 0) {
+        xHoldKeysFromFileChoice(choice.time, choice.dialog);
+    }
+}
+
+void xEndKeysHeldFromFileChoice() {
+    if (waiting.holding && waiting.shell == nullptr && waiting.fromChoice) {
+        GoBack();
+    }
+    choiceHoldEnded = false;
+}
+
 bool xNewWindowTakes(const XEvent& event) {
-    if (waiting.shell == nullptr || (event.type != KeyPress && event.type != KeyRelease)) {
+    if (!waiting.holding) {
         return false;
     }
-    Widget widget = XtWindowToWidget(event.xany.display, event.xkey.window);
-    Widget shell = TopShellOf(widget);
+    if (event.type == ButtonPress) {
+        return ClickedElsewhere(event);
+    }
+    if ((event.type != KeyPress && event.type != KeyRelease) ||
+        (waiting.from != 0 && StampedBefore(event.xkey.time, waiting.from))) {
+        return false;
+    }
     // The new window's own keys, a dialog's, a posted menu's go where they are sent.
-    if (shell == nullptr || shell == waiting.shell || XtIsOverrideShell(shell)) {
-        return false;
-    }
-    InternalWindowPort* port = xWindowPortOfWidget(widget);
-    const oWindow* window = port != nullptr && port->shell == shell ? port->window() : nullptr;
-    if (window == nullptr || window->isFloater()) {
+    Widget shell = nullptr;
+    if (NotebookAimedAt(event, shell) == nullptr) {
         return false;
     }
     xHoldTypedKey(event);
@@ -154,7 +386,7 @@ bool xNewWindowTakes(const XEvent& event) {
 }
 
 bool xKeysWaitForNewWindow() {
-    return waiting.shell != nullptr;
+    return waiting.holding;
 }
 
 } // namespace qv
