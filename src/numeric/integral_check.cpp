@@ -12,11 +12,13 @@
 #include "numeric/calc_stack.h"
 #include "numeric/integral_judge.h"
 #include "numeric/integral_panels.h"
+#include "numeric/integral_pieces.h"
 #include "numeric/integrand_frequency.h"
 #include "numeric/integrand_terms.h"
 #include "numeric/library_quadrature.h"
 #include "numeric/non_finite.h"
 #include "numeric/oscillating_factor.h"
+#include "numeric/shown_points.h"
 
 namespace qv {
 
@@ -279,6 +281,14 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
 void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     if (BeyondTheArithmetic(ctx, lo, hi)) {
         PushReal(NOT_A_NUMBER);
+        return;
+    }
+    const ShownPoints shown = ReadShownPoints(ctx.integrand, ctx.variable, lo, hi);
+    if (shown.diverges || shown.unbounded) {
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
+    if (PushInPieces(ctx, lo, hi, shown)) {
         return;
     }
     Checker checker = MakeChecker(ctx, lo, hi);
