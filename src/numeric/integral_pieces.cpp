@@ -22,7 +22,7 @@ constexpr int64_t PIECES_BUDGET = 300'000;
 // More pieces than this are not integrated: no value.
 constexpr size_t MOST_PIECES = 2'000;
 // A peak splits the range only where it is this many times narrower than a finite range;
-// over an infinite range, where it lies beyond the middle the panels start from.
+// over an infinite range, than the middle the panels start from, or where it lies beyond it.
 constexpr double NARROW_PEAK = 8;
 constexpr double PANELS_MIDDLE = 3;
 // The relative tolerance the library's rules are asked for: well within the value's.
@@ -32,7 +32,8 @@ struct Piece {
     double a = 0;
     double b = 0;
     IntegralEstimate first;  // the panels', or Gauss-Kronrod's where the panels fell short
-    IntegralEstimate second; // the double-exponential rules'
+    IntegralEstimate second; // the double-exponential rules', else Gauss-Kronrod's
+    bool secondIsKronrod = false;
     bool sawValues = false;
 };
 
@@ -40,7 +41,7 @@ bool PeakSplits(const ShownPoint& p, double lo, double hi) {
     if (std::isfinite(lo) && std::isfinite(hi)) {
         return NARROW_PEAK * p.width < hi - lo;
     }
-    return std::fabs(p.x) - p.width > PANELS_MIDDLE;
+    return NARROW_PEAK * p.width < 2 * PANELS_MIDDLE || std::fabs(p.x) - p.width > PANELS_MIDDLE;
 }
 
 // The points, and around each peak its first pieces. A wide peak splits the range only where
@@ -133,6 +134,14 @@ bool EstimatePieces(IntegContext& ctx, std::vector<Piece>& pieces) {
         const int64_t after = PIECES_BUDGET - (_integrandEvaluations - start);
         piece.second = LibraryOver(ctx, piece.a, piece.b, RuleKind::DOUBLE_EXPONENTIAL,
                                    std::min(after, share));
+        if (!piece.second.settled && FiniteEstimate(piece.first)) {
+            // A bump inside a long piece can keep the double-exponential rule from settling
+            // within its levels: Gauss-Kronrod, which halves toward it, checks the panels.
+            const int64_t rest = PIECES_BUDGET - (_integrandEvaluations - start);
+            piece.second =
+                LibraryOver(ctx, piece.a, piece.b, RuleKind::GAUSS_KRONROD, std::min(rest, share));
+            piece.secondIsKronrod = true;
+        }
         if (!piece.second.settled) {
             return false;
         }
@@ -150,6 +159,9 @@ bool ReplaceWeakPanels(IntegContext& ctx, std::vector<Piece>& pieces, double all
     for (Piece& piece : pieces) {
         if (FiniteEstimate(piece.first) && piece.first.error <= allowed) {
             continue;
+        }
+        if (piece.secondIsKronrod) {
+            return false;
         }
         const int64_t before = _integrandEvaluations;
         piece.first = LibraryOver(ctx, piece.a, piece.b, RuleKind::GAUSS_KRONROD, left);
@@ -222,10 +234,10 @@ bool PushInPieces(IntegContext& ctx, double lo, double hi, const ShownPoints& sh
     std::vector<Piece> pieces;
     double a = lo;
     for (const double x : at) {
-        pieces.push_back({a, x, {}, {}, false});
+        pieces.push_back({a, x, {}, {}, false, false});
         a = x;
     }
-    pieces.push_back({a, hi, {}, {}, false});
+    pieces.push_back({a, hi, {}, {}, false, false});
     const int64_t start = _integrandEvaluations;
     ComplexValue value{0, 0};
     Verdict verdict = Verdict::NONE;

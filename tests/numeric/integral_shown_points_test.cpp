@@ -62,6 +62,8 @@ TEST_F(IntegralShownPoints, JumpsCornersAndPeaksTheExpressionShowsGiveTheirValue
         {"Integral((exp(-x^2)+exp(-(x-30)^2/0.01))*d*x):(-\xB0):(\xB0)",
          1.94969923599606763002798423168},
         // Peaks far from where the rules look, or narrower than their spacing.
+        {"Integral((1/(1+x^2)+exp(-(x+2.946)^2/(2.8*10^(-6))))*d*x):(-\xB0):(0)",
+         1.57376220936675468608058386406},
         {"Integral(exp(-(x-200)^2)*d*x):(0):(\xB0)", 1.77245385090551602729816748334},
         {"Integral(exp(-(x-777.7)^2/0.01)*d*x):(0):(1000)", 0.177245385090551602729816748334},
         {"Integral(exp(-(x-4.0798)^2/(2.8*10^(-6)))*d*x):(-5):(5)",
