@@ -13,6 +13,7 @@
 #include "numeric/calc_stack.h"
 #include "numeric/integral_judge.h"
 #include "numeric/integral_panels.h"
+#include "numeric/integral_pieces.h"
 #include "numeric/integrand_frequency.h"
 #include "numeric/integrand_terms.h"
 #include "numeric/library_quadrature.h"
@@ -373,15 +374,15 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         PushReal(NOT_A_NUMBER);
         return;
     }
+    if (BeyondTheArithmetic(ctx, lo, hi)) {
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
     const ScopedValue<bool> zeroByStep(ctx.zeroByStep, shown.zeroByStep);
     int64_t valuesNotZero = 0;
     const ScopedValue<int64_t*> counted(ctx.valuesNotZero, &valuesNotZero);
-
-    // --- The range split at the points the expression shows -----------------------------
-
-    // --- The estimates of the whole range ------------------------------------------------
-    if (BeyondTheArithmetic(ctx, lo, hi)) {
-        PushReal(NOT_A_NUMBER);
+    // The range split at the points the expression shows, each piece judged on its own.
+    if (PushInPieces(ctx, lo, hi, shown)) {
         return;
     }
     Checker checker = MakeChecker(ctx, lo, hi);

@@ -21,7 +21,7 @@ namespace qv {
 namespace {
 
 // An argument is linear where its second difference is at most this part of its values.
-constexpr double LINEAR_TOLERANCE = 1e-9;
+constexpr double FACTOR_LINEAR_TOLERANCE = 1e-9;
 // The slope read must be the integrand's fastest frequency to this part.
 constexpr double SAME_FREQUENCY = 1e-9;
 // Where the argument is tried.
@@ -74,7 +74,7 @@ std::optional<Found> AsFactor(MathObj obj, MathObj variable, double frequency) {
     }
     const double slope = u[1] - u[0];
     const double size = std::fabs(u[0]) + std::fabs(u[1]) + std::fabs(u[2]);
-    if (!(std::fabs(u[2] - 2 * u[1] + u[0]) <= LINEAR_TOLERANCE * size) ||
+    if (!(std::fabs(u[2] - 2 * u[1] + u[0]) <= FACTOR_LINEAR_TOLERANCE * size) ||
         !(std::fabs(std::fabs(slope) - frequency) <= SAME_FREQUENCY * frequency)) {
         return std::nullopt;
     }
