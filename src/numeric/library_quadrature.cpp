@@ -46,6 +46,8 @@ constexpr double DOUBLE_EXPONENTIAL_SHARE = 1e-3;
 // are asked for this part of the tolerance, so that a tail whose value is small beside its
 // size still has its digits.
 constexpr double OOURA_TOLERANCE_SHARE = 1e-3;
+// The narrowest finite range, for its ends, that tanh-sinh is given.
+constexpr double TANH_SINH_NARROWEST = 1e-12;
 
 // The library chooses between a rule's one- and two-argument forms by what the integrand
 // accepts, which a std::function does not say: a lambda of one argument does.
@@ -78,6 +80,11 @@ LibraryEstimate Guarded(Rule rule) {
 }
 
 LibraryEstimate TanhSinh(const LibraryFunction& f, double a, double b, double tolerance) {
+    // The rule's abscissas near an end of a range a few doubles wide round onto the end itself,
+    // where the rule may not evaluate: such a range has no estimate.
+    if (b - a <= TANH_SINH_NARROWEST * std::max(std::fabs(a), std::fabs(b))) {
+        return {};
+    }
     return Guarded([&] {
         bq::tanh_sinh<double> rule(TANH_SINH_REFINEMENTS);
         double error = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,8 @@ constexpr double LEAST_STEP_ORDER = 0.4;
 constexpr double BOUNDED_GROWTH = 2;
 // Two points this near (relative) are one.
 constexpr double SAME_POINT = 1e-9;
+// How many doubles on either side of a solved point are tried for the one the arithmetic meets.
+constexpr int32_t NEIGHBOURING_DOUBLES = 8;
 // An inner expression counts as real where its imaginary part is within this of its size.
 constexpr double REAL_PART_ONLY = 1e-12;
 
@@ -208,6 +211,25 @@ std::vector<Zero> PoleCandidates(MathObj integrand, MathObj variable, double lo,
     return points;
 }
 
+// The point as the arithmetic meets it: of c and the doubles nearest it, the one where the
+// integrand has no finite value. A piece then ends on the point itself, not on a rounding
+// beside it with the point left inside.
+double WhereTheArithmeticMeetsIt(MathObj integrand, MathObj variable, double c) {
+    double down = c;
+    double up = c;
+    for (int32_t i = 0; i <= NEIGHBOURING_DOUBLES; ++i) {
+        for (const double x : {down, up}) {
+            const std::optional<ComplexValue> v = ValueAt(integrand, variable, x);
+            if (!v || !std::isfinite(v->re) || !std::isfinite(v->im)) {
+                return x;
+            }
+        }
+        down = std::nextafter(down, -std::numeric_limits<double>::infinity());
+        up = std::nextafter(up, std::numeric_limits<double>::infinity());
+    }
+    return c;
+}
+
 } // namespace
 
 // Each point where an inner expression of a pole vanishes is read from the integrand's values
@@ -238,7 +260,8 @@ void ReadPoles(MathObj integrand, MathObj variable, double lo, double hi, ShownP
         const ShownKind kind = diverges  ? ShownKind::NON_INTEGRABLE
                                : bounded ? ShownKind::REMOVABLE
                                          : ShownKind::SINGULAR;
-        shown.points.push_back(ShownPoint{c, kind, 0});
+        shown.points.push_back(
+            ShownPoint{WhereTheArithmeticMeetsIt(integrand, variable, c), kind, 0});
         shown.diverges = shown.diverges || diverges;
     }
 }
