@@ -55,6 +55,11 @@ TEST_F(IntegralShownPoints, JumpsCornersAndPeaksTheExpressionShowsGiveTheirValue
         {"Integral(abs(sin(50*x))*d*x):(0):(5.5)", 3.50220834407839355915445847185},
         {"Integral(x*abs(sin(50*x))*d*x):(-1.46):(5.31)", 8.30411172784121507758306528013},
         {"Integral(max(0,1-abs(x-1000))*d*x):(0):(\xB0)", 1},
+        // An integrable singular point inside (2 sqrt(2.144) + 2 sqrt(1.066)), and points
+        // where the integrand has no value but a limit.
+        {"Integral(abs(x+0.604)^(-1/2)*d*x):(-1.67):(1.54)", 4.99342635469814932801255617329},
+        {"Integral((x/x)*d*x):(-1):(1)", 2},
+        {"Integral(((x-1)/(x-1))*d*x):(0):(2)", 2},
         // Spikes on a baseline.
         {"Integral((1+exp(-(x-5.5)^2/0.01))*d*x):(0):(10)", 10.1772453850905516027298167483},
         {"Integral((1/(1+x^2)+exp(-(x-77.7)^2/0.01))*d*x):(0):(\xB0)",
