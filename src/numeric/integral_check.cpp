@@ -382,7 +382,7 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     int64_t valuesNotZero = 0;
     const ScopedValue<int64_t*> counted(ctx.valuesNotZero, &valuesNotZero);
     // The range split at the points the expression shows, each piece judged on its own.
-    if (PushInPieces(ctx, lo, hi, shown)) {
+    if (PushInPieces(ctx, lo, hi, shown) == PiecesOutcome::PUSHED) {
         return;
     }
     Checker checker = MakeChecker(ctx, lo, hi);

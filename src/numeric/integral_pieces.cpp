@@ -27,6 +27,9 @@ constexpr double NARROW_PEAK = 8;
 constexpr double PANELS_MIDDLE = 3;
 // The relative tolerance the library's rules are asked for: well within the value's.
 constexpr double PIECE_TOLERANCE = 1e-9;
+// Pieces with no value that took at most this many evaluations leave the rest of what a "?" may
+// cost to the methods over the whole range.
+constexpr int64_t WHOLE_AFTER_PIECES = 30'000;
 // A piece narrower than this part of its ends leaves a rule no room between them for its points.
 constexpr double THINNEST_PIECE = 1e-12;
 
@@ -53,6 +56,16 @@ bool ThinPiece(double a, double b) {
     return std::isfinite(a) && std::isfinite(b) &&
            b - a <= THINNEST_PIECE *
                         std::max({std::fabs(a), std::fabs(b), std::numeric_limits<double>::min()});
+}
+
+// Points the panels' refinement and the library's split at the panels' hardest point follow
+// over the whole range as well: a piece that ends on a singular point can be harder for the
+// panels than the whole range across it.
+bool WholeRangeFollows(const ShownPoints& shown) {
+    return std::all_of(shown.points.begin(), shown.points.end(), [](const ShownPoint& p) {
+        return p.kind == ShownKind::SINGULAR || p.kind == ShownKind::REMOVABLE ||
+               p.kind == ShownKind::KINK;
+    });
 }
 
 std::vector<double> SplitPoints(const ShownPoints& shown, double lo, double hi) {
@@ -243,14 +256,14 @@ Verdict JudgePieces(IntegContext& ctx, std::vector<Piece>& pieces, int64_t left,
 
 } // namespace
 
-bool PushInPieces(IntegContext& ctx, double lo, double hi, const ShownPoints& shown) {
+PiecesOutcome PushInPieces(IntegContext& ctx, double lo, double hi, const ShownPoints& shown) {
     const std::vector<double> at = SplitPoints(shown, lo, hi);
     if (at.empty()) {
-        return false;
+        return PiecesOutcome::NOT_SPLIT;
     }
     if (at.size() + 1 > MOST_PIECES) {
         PushReal(NOT_A_NUMBER);
-        return true;
+        return PiecesOutcome::PUSHED;
     }
     std::vector<Piece> pieces;
     double a = lo;
@@ -269,10 +282,12 @@ bool PushInPieces(IntegContext& ctx, double lo, double hi, const ShownPoints& sh
         PushComplex(value.re, value.im);
     } else if (verdict == Verdict::ZERO) {
         PushReal(0);
+    } else if (WholeRangeFollows(shown) && _integrandEvaluations - start <= WHOLE_AFTER_PIECES) {
+        return PiecesOutcome::WHOLE_MAY_TRY;
     } else {
         PushReal(NOT_A_NUMBER);
     }
-    return true;
+    return PiecesOutcome::PUSHED;
 }
 
 } // namespace qv

@@ -8,9 +8,16 @@
 
 namespace qv {
 
-// Where the points split [lo, hi] (lo < hi, an end may be infinite), pushes the value both
-// methods agree on piece by piece, 0, or NaN for none, and answers true; answers false (nothing
-// pushed) where no point splits the range.
-[[nodiscard]] bool PushInPieces(IntegContext& ctx, double lo, double hi, const ShownPoints& shown);
+enum class PiecesOutcome {
+    NOT_SPLIT, // no point splits the range: nothing pushed
+    PUSHED,    // the value both methods agree on piece by piece, 0, or NaN for none
+    // No value from the pieces, whose points (singular, removable, corners) the methods over
+    // the whole range also follow, and little spent: nothing pushed, the whole range may try.
+    WHOLE_MAY_TRY,
+};
+
+// Where the points split [lo, hi] (lo < hi, an end may be infinite), judges the pieces.
+[[nodiscard]] PiecesOutcome PushInPieces(IntegContext& ctx, double lo, double hi,
+                                         const ShownPoints& shown);
 
 } // namespace qv

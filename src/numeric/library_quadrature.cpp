@@ -47,7 +47,7 @@ constexpr double DOUBLE_EXPONENTIAL_SHARE = 1e-3;
 // size still has its digits.
 constexpr double OOURA_TOLERANCE_SHARE = 1e-3;
 // The narrowest finite range, for its ends, that tanh-sinh is given.
-constexpr double TANH_SINH_NARROWEST = 1e-12;
+constexpr double TANH_SINH_NARROWEST = 16 * std::numeric_limits<double>::epsilon();
 
 // The library chooses between a rule's one- and two-argument forms by what the integrand
 // accepts, which a std::function does not say: a lambda of one argument does.
