@@ -385,6 +385,8 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     if (PushInPieces(ctx, lo, hi, shown) == PiecesOutcome::PUSHED) {
         return;
     }
+    // What the pieces saw is no sample of the methods over the whole range.
+    valuesNotZero = 0;
     Checker checker = MakeChecker(ctx, lo, hi);
     ctx.meanZeroTail =
         checker.split && FastestFrequency(checker.split->rest.get(), ctx.variable, lo, hi) == 0;

@@ -52,19 +52,24 @@ bool PeakSplits(const ShownPoint& p, double lo, double hi) {
 // The points, and around each peak its first pieces. A wide peak splits the range only where
 // another point does: a half-line piece must not hold the bulk of the integrand far from its
 // finite end, where the double-exponential rule for it does not look.
-bool ThinPiece(double a, double b) {
+// A piece too thin for a rule's points: within rounding of its ends, or of the range's own
+// size (a zero of x^3 solved to 1e-108 beside 0).
+bool ThinPiece(double a, double b, double scale) {
     return std::isfinite(a) && std::isfinite(b) &&
-           b - a <= THINNEST_PIECE *
-                        std::max({std::fabs(a), std::fabs(b), std::numeric_limits<double>::min()});
+           b - a <= THINNEST_PIECE * std::max({std::fabs(a), std::fabs(b), scale,
+                                               std::numeric_limits<double>::min()});
 }
 
 // Points the panels' refinement and the library's split at the panels' hardest point follow
 // over the whole range as well: a piece that ends on a singular point can be harder for the
 // panels than the whole range across it.
-bool WholeRangeFollows(const ShownPoints& shown) {
-    return std::all_of(shown.points.begin(), shown.points.end(), [](const ShownPoint& p) {
-        return p.kind == ShownKind::SINGULAR || p.kind == ShownKind::REMOVABLE ||
-               p.kind == ShownKind::KINK;
+bool WholeRangeFollows(const ShownPoints& shown, double lo, double hi) {
+    return std::all_of(shown.points.begin(), shown.points.end(), [lo, hi](const ShownPoint& p) {
+        if (p.kind == ShownKind::PEAK) {
+            return !PeakSplits(p, lo, hi);
+        }
+        return !(p.x > lo && p.x < hi) || p.kind == ShownKind::SINGULAR ||
+               p.kind == ShownKind::REMOVABLE || p.kind == ShownKind::KINK;
     });
 }
 
@@ -74,7 +79,13 @@ std::vector<double> SplitPoints(const ShownPoints& shown, double lo, double hi) 
         std::any_of(shown.points.begin(), shown.points.end(), [lo, hi](const ShownPoint& p) {
             return (p.kind != ShownKind::PEAK || PeakSplits(p, lo, hi)) && p.x > lo && p.x < hi;
         });
+    const bool infinite = !std::isfinite(lo) || !std::isfinite(hi);
     for (const ShownPoint& p : shown.points) {
+        if (p.kind == ShownKind::REMOVABLE && infinite) {
+            // Over an infinite range a piece loses the tail rules that follow an oscillating
+            // factor (sin(x)/x); the whole range's rules step over a single point with no value.
+            continue;
+        }
         if (p.kind == ShownKind::PEAK) {
             if (split || PeakSplits(p, lo, hi)) {
                 at.insert(at.end(), {p.x - p.width, p.x, p.x + p.width});
@@ -87,15 +98,19 @@ std::vector<double> SplitPoints(const ShownPoints& shown, double lo, double hi) 
     std::sort(at.begin(), at.end());
     // A point a rounding away from the last split or from an end would leave a piece too thin
     // for any rule's points: the piece beside it takes that sliver.
+    double scale = 0;
+    for (const double end : {lo, hi}) {
+        scale = std::isfinite(end) ? std::max(scale, std::fabs(end)) : scale;
+    }
     std::vector<double> kept;
     double last = lo;
     for (const double x : at) {
-        if (!ThinPiece(last, x)) {
+        if (!ThinPiece(last, x, scale)) {
             kept.push_back(x);
             last = x;
         }
     }
-    while (!kept.empty() && ThinPiece(kept.back(), hi)) {
+    while (!kept.empty() && ThinPiece(kept.back(), hi, scale)) {
         kept.pop_back();
     }
     return kept;
@@ -282,7 +297,8 @@ PiecesOutcome PushInPieces(IntegContext& ctx, double lo, double hi, const ShownP
         PushComplex(value.re, value.im);
     } else if (verdict == Verdict::ZERO) {
         PushReal(0);
-    } else if (WholeRangeFollows(shown) && _integrandEvaluations - start <= WHOLE_AFTER_PIECES) {
+    } else if (WholeRangeFollows(shown, lo, hi) &&
+               _integrandEvaluations - start <= WHOLE_AFTER_PIECES) {
         return PiecesOutcome::WHOLE_MAY_TRY;
     } else {
         PushReal(NOT_A_NUMBER);

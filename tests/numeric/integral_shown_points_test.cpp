@@ -77,6 +77,13 @@ TEST_F(IntegralShownPoints, JumpsCornersAndPeaksTheExpressionShowsGiveTheirValue
         {"Integral(exp(-(x-200)^2/2)/sqrt(2*\xB9)*d*x):(-\xB0):(\xB0)", 1},
         {"Integral(exp(-(x-500)^2/2)/sqrt(2*\xB9)*d*x):(-\xB0):(\xB0)", 1},
         {"Integral(exp(-(x-1000)^2/2)/sqrt(2*\xB9)*d*x):(-\xB0):(\xB0)", 1},
+        // Pieces that end on a singular point, or a sliver beside 0 where x^3 is solved to
+        // 1e-108: the methods over the whole range, which step across such points, decide.
+        {"Integral(abs(x+3.768)^(-1/2)*exp(-x)*d*x):(-5.33):(-1.40)",
+         279.203803204154457612062523308},
+        {"Integral(x^3/abs(x^3)*exp(-x)*d*x):(-4.54):(8.28)", -91.6910536566740063638881453959},
+        {"Integral(x^(-1/2)*(1-x)^(-1/2)*d*x):(0):(1)", 3.14159265358979323846264338328},
+        {"Integral(min(1,1/x^2)*d*x):(-3):(5)", 3.46666666666666666666666666667},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -99,6 +106,19 @@ TEST_F(IntegralShownPoints, StepsThatCannotBeCountedGiveNoWrongValue) {
     _integrandEvaluations = 0;
     EXPECT_TRUE(std::isnan(Value("Integral(floor(x)/x^2*d*x):(1):(\xB0)")));
     EXPECT_LE(_integrandEvaluations, NO_VALUE_EVALUATIONS);
+}
+
+// A corner no sample of the whole range comes near: the pieces beside it see the integrand,
+// the whole range's methods do not, so what the pieces saw must not count for them.
+TEST_F(IntegralShownPoints, WhatThePiecesSawDoesNotCountForTheWholeRange) {
+    for (const char* text : {"Integral(exp(-abs(x-300)/0.001)*d*x):(-\xB0):(\xB0)",
+                             "Integral(exp(-abs(x-21.339)/0.001)*d*x):(0):(1000)"}) {
+        SCOPED_TRACE(text);
+        const double got = Value(text);
+        if (!std::isnan(got)) {
+            EXPECT_NEAR(got, 2e-3, 2e-8);
+        }
+    }
 }
 
 } // namespace integral_shown
