@@ -12,6 +12,7 @@
 #include "x11/accelerator_keys.h"
 #include "x11/app_context.h"
 #include "x11/file_dialog.h"
+#include "x11/focus_request.h"
 #include "x11/graphics.h"
 #include "x11/menu_window.h"
 #include "x11/port_base.h"
@@ -117,7 +118,7 @@ void Arrived() {
 // On the screen without the focus: nobody may give it (no window manager, or one that does
 // not focus new windows), so the window takes it, as it does when opened without one.
 void TakeFocus(Widget shell) {
-    XSetInputFocus(XtDisplay(shell), XtWindow(shell), RevertToParent, CurrentTime);
+    xGiveFocus(XtDisplay(shell), XtWindow(shell));
 }
 
 bool FocusCameIn(const XFocusChangeEvent& focus) {

@@ -12,6 +12,7 @@
 #include <Xm/Xm.h>
 
 #include "base/bell.h"
+#include "x11/focus_request.h"
 #include "x11/port_base.h"
 #include "x11/typed_ahead_keys.h"
 #include "x11/window.h"
@@ -211,7 +212,7 @@ void QuestionHold::bringForward() {
     XRaiseWindow(display, XtWindow(shell));
     // Reverting to the parent (the root) keeps keys going to a window should the question's
     // own go away before another takes the focus.
-    XSetInputFocus(display, XtWindow(shell), RevertToParent, CurrentTime);
+    xGiveFocus(display, XtWindow(shell));
 }
 
 void QuestionHold::stampSeen() {

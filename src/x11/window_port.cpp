@@ -26,6 +26,7 @@
 #include "x11/canvas_widget.h"
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
+#include "x11/focus_request.h"
 #include "x11/graphics.h"
 #include "x11/image_atlas.h"
 #include "x11/input.h"
@@ -292,7 +293,7 @@ void InternalWindowPort::raise(bool withFocus) {
         // Should this window close while it has the focus, the focus goes back to the root
         // (keys then go where the pointer is) rather than to no window at all, where every key
         // is lost until a window manager, if there is one, moves it.
-        XSetInputFocus(xDisplay(), XtWindow(shell), RevertToParent, CurrentTime);
+        xGiveFocus(xDisplay(), XtWindow(shell));
     }
     xRaiseShell(this);
 }

@@ -12,6 +12,7 @@
 // clang-format on
 
 #include "support/x_display.h"
+#include "x11/focus_request.h"
 #include "x11/graphics.h"
 #include "x11/x_helpers.h"
 
@@ -77,6 +78,19 @@ TEST_F(XHelpersOnServer, TopLevelWindowAndEventPolling) {
     XSendEvent(d, window, False, 0, &message);
     EXPECT_TRUE(xWaitForTypedEvent(window, ClientMessage, &event, 500));
     EXPECT_EQ(event.xclient.window, window);
+}
+
+// A window that is not viewable when the server reads the request (minimized or closed since
+// the program looked) cannot take the focus: the refusal leaves the focus where it was and
+// the program running, where the default handler would have ended it.
+TEST_F(XHelpersOnServer, FocusAskedForAWindowNoLongerViewableIsRefusedQuietly) {
+    Window before = 0;
+    int revert = 0;
+    XGetInputFocus(d, &before, &revert);
+    xGiveFocus(d, window);
+    Window after = 0;
+    XGetInputFocus(d, &after, &revert);
+    EXPECT_EQ(after, before);
 }
 
 } // namespace
