@@ -586,6 +586,16 @@ ComplexValue IntegrandAt(IntegContext& ctx, double x) {
     return value;
 }
 
+void ClearPanelsPass(IntegContext& ctx, int64_t budget) {
+    ctx.error = 0;
+    ctx.size = 0;
+    ctx.errorGoal = 0;
+    ctx.total = 0;
+    ctx.gaveUp = false;
+    ctx.tailLargest = 0;
+    ctx.budget = budget;
+}
+
 // The differential's value, by which every integrand value is divided.
 double DifferentialValue(const IntegContext& ctx) {
     {

@@ -213,13 +213,7 @@ std::optional<Verdict> WhereNothingWasSeen(const IntegContext& ctx) {
 
 // The panels' estimate within a budget of evaluations, afresh.
 IntegralEstimate PanelsWithin(IntegContext& ctx, double lo, double hi, int64_t budget) {
-    ctx.error = 0;
-    ctx.size = 0;
-    ctx.errorGoal = 0;
-    ctx.total = 0;
-    ctx.gaveUp = false;
-    ctx.tailLargest = 0;
-    ctx.budget = budget;
+    ClearPanelsPass(ctx, budget);
     return PanelsEstimate(ctx, lo, hi);
 }
 

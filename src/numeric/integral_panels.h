@@ -82,6 +82,10 @@ ComplexValue IntegrandAt(IntegContext& ctx, double x);
 // The differential's value, by which every integrand value is divided.
 double DifferentialValue(const IntegContext& ctx);
 
+// Clears what the panels kept of an earlier pass (errors, sizes, counts, a give-up) and sets
+// the evaluations the next may take.
+void ClearPanelsPass(IntegContext& ctx, int64_t budget);
+
 // The panels' estimate of the integral over [lo, hi], lo < hi, an end of which may be infinite.
 IntegralEstimate PanelsEstimate(IntegContext& ctx, double lo, double hi);
 

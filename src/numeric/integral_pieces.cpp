@@ -12,6 +12,7 @@
 #include "numeric/integral_panels.h"
 #include "numeric/library_quadrature.h"
 #include "numeric/non_finite.h"
+#include "numeric/zero_integrand.h"
 
 namespace qv {
 
@@ -119,14 +120,8 @@ std::vector<double> SplitPoints(const ShownPoints& shown, double lo, double hi) 
 // The panels over one piece, afresh, within a budget.
 IntegralEstimate PanelsOver(IntegContext& ctx, double a, double b, int64_t budget) {
     IntegContext p = ctx;
-    p.error = 0;
-    p.size = 0;
-    p.errorGoal = 0;
-    p.total = 0;
-    p.gaveUp = false;
-    p.tailLargest = 0;
+    ClearPanelsPass(p, std::max<int64_t>(budget, 1));
     p.slowTail = false;
-    p.budget = std::max<int64_t>(budget, 1);
     p.hardest = NOT_A_NUMBER;
     p.deepest = 0;
     IntegralEstimate e = PanelsEstimate(p, a, b);

@@ -16,6 +16,7 @@
 #include "numeric/calc.h"
 #include "numeric/calc_stack.h"
 #include "numeric/trial_binding.h"
+#include "numeric/trial_value.h"
 
 namespace qv {
 
@@ -65,17 +66,7 @@ bool IsEulersNumber(MathObj obj) {
 // An argument the variable cannot be given (an error, say) tells nothing; an interruption
 // goes on.
 std::optional<ComplexValue> ArgumentAt(const ArgumentProbe& probe, MathObj argument, double x) {
-    try {
-        BindVarReal(probe.variable, x);
-        Calc(argument);
-        return PopComplex();
-    } catch (const QvError& e) {
-        if (e.code == oUserInterruptError) {
-            throw;
-        }
-        xClearFatalErrorFlag();
-        return std::nullopt;
-    }
+    return TrialValue(argument, probe.variable, x);
 }
 
 double ArgumentSize(ComplexValue z) {

@@ -14,6 +14,7 @@
 #include "numeric/calc.h"
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
+#include "numeric/trial_value.h"
 
 namespace qv {
 
@@ -38,20 +39,6 @@ struct Sample {
     double x = 0;
     double g = 0;
 };
-
-// An error the function raises tells nothing of it; an interruption goes on.
-template <typename Read>
-auto GuardedRead(Read read) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const QvError& e) {
-        if (e.code == oUserInterruptError) {
-            throw;
-        }
-        xClearFatalErrorFlag();
-        return std::nullopt;
-    }
-}
 
 // The extremum of g inside [lo, hi] (a maximum or a minimum), by golden sections.
 std::optional<Sample> Extremum(const ArgumentFunction& g, double lo, double hi, bool maximum) {
@@ -234,15 +221,11 @@ int32_t AppliedCode(MathObj obj) {
 }
 
 std::optional<double> RealValueAt(MathObj expr, MathObj variable, double x) {
-    return GuardedRead([&]() -> std::optional<double> {
-        BindVarReal(variable, x);
-        Calc(expr);
-        const ComplexValue v = PopComplex();
-        if (v.im != 0 || !std::isfinite(v.re)) {
-            return std::nullopt;
-        }
-        return v.re;
-    });
+    const std::optional<ComplexValue> v = TrialValue(expr, variable, x);
+    if (!v || v->im != 0 || !std::isfinite(v->re)) {
+        return std::nullopt;
+    }
+    return v->re;
 }
 
 std::optional<double> IntegrandValueAt(MathObj integrand, MathObj variable, double x) {
@@ -251,7 +234,7 @@ std::optional<double> IntegrandValueAt(MathObj integrand, MathObj variable, doub
 }
 
 std::optional<std::pair<double, double>> PairValueAt(MathObj expr, MathObj variable, double x) {
-    return GuardedRead([&]() -> std::optional<std::pair<double, double>> {
+    return GuardedTrial([&]() -> std::optional<std::pair<double, double>> {
         BindVarReal(variable, x);
         Calc(expr);
         if (!TopIs2Vector()) {

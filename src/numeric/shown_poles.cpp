@@ -16,6 +16,7 @@
 #include "numeric/calc.h"
 #include "numeric/calc_derivative.h"
 #include "numeric/calc_stack.h"
+#include "numeric/trial_value.h"
 
 namespace qv {
 
@@ -56,18 +57,8 @@ constexpr double REAL_PART_ONLY = 1e-12;
 // The value of obj with the variable bound to x; nothing where it has none (an error, say).
 // An interruption goes on.
 std::optional<ComplexValue> ValueAt(MathObj obj, MathObj variable, double x) {
-    try {
-        const ScopedValue<bool> fromBounds(_estimateFromBounds, true);
-        BindVarReal(variable, x);
-        Calc(obj);
-        return PopComplex();
-    } catch (const QvError& e) {
-        if (e.code == oUserInterruptError) {
-            throw;
-        }
-        xClearFatalErrorFlag();
-        return std::nullopt;
-    }
+    const ScopedValue<bool> fromBounds(_estimateFromBounds, true);
+    return TrialValue(obj, variable, x);
 }
 
 bool HoldsIntegral(MathObj obj) {
