@@ -13,7 +13,7 @@
 #include "numeric/calc_stack.h"
 #include "numeric/integral_judge.h"
 #include "numeric/integral_panels.h"
-#include "numeric/integral_pieces.h"
+#include "numeric/integral_segments.h"
 #include "numeric/integrand_frequency.h"
 #include "numeric/integrand_terms.h"
 #include "numeric/library_quadrature.h"
@@ -376,7 +376,7 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     int64_t valuesNotZero = 0;
     const ScopedValue<int64_t*> counted(ctx.valuesNotZero, &valuesNotZero);
     // The range split at the points the expression shows, each piece judged on its own.
-    if (PushInPieces(ctx, lo, hi, shown) == PiecesOutcome::PUSHED) {
+    if (PushInSegments(ctx, lo, hi, shown) == SegmentsOutcome::PUSHED) {
         return;
     }
     // What the pieces saw is no sample of the methods over the whole range.

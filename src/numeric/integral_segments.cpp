@@ -1,4 +1,4 @@
-#include "numeric/integral_pieces.h"
+#include "numeric/integral_segments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,23 +18,23 @@ namespace qv {
 
 namespace {
 
-// All pieces together, both methods: a value or a "?" within this many evaluations.
-constexpr int64_t PIECES_BUDGET = 300'000;
-// More pieces than this are not integrated: no value.
-constexpr size_t MOST_PIECES = 2'000;
+// All segments together, both methods: a value or a "?" within this many evaluations.
+constexpr int64_t SEGMENTS_BUDGET = 300'000;
+// More segments than this are not integrated: no value.
+constexpr size_t MOST_SEGMENTS = 2'000;
 // A peak splits the range only where it is this many times narrower than a finite range;
 // over an infinite range, than the middle the panels start from, or where it lies beyond it.
 constexpr double NARROW_PEAK = 8;
 constexpr double PANELS_MIDDLE = 3;
 // The relative tolerance the library's rules are asked for: well within the value's.
-constexpr double PIECE_TOLERANCE = 1e-9;
-// Pieces with no value that took at most this many evaluations leave the rest of what a "?" may
+constexpr double SEGMENT_TOLERANCE = 1e-9;
+// Segments with no value that took at most this many evaluations leave the rest of what a "?" may
 // cost to the methods over the whole range.
-constexpr int64_t WHOLE_AFTER_PIECES = 30'000;
-// A piece narrower than this part of its ends leaves a rule no room between them for its points.
-constexpr double THINNEST_PIECE = 1e-12;
+constexpr int64_t WHOLE_AFTER_SEGMENTS = 30'000;
+// A segment narrower than this share of its ends leaves a rule no room between them for its points.
+constexpr double THINNEST_SEGMENT = 1e-12;
 
-struct Piece {
+struct Segment {
     double a = 0;
     double b = 0;
     IntegralEstimate first;  // the panels', or Gauss-Kronrod's where the panels fell short
@@ -50,19 +50,19 @@ bool PeakSplits(const ShownPoint& p, double lo, double hi) {
     return NARROW_PEAK * p.width < 2 * PANELS_MIDDLE || std::fabs(p.x) - p.width > PANELS_MIDDLE;
 }
 
-// The points, and around each peak its first pieces. A wide peak splits the range only where
-// another point does: a half-line piece must not hold the bulk of the integrand far from its
+// The points, and around each peak its first segments. A wide peak splits the range only where
+// another point does: a half-line segment must not hold the bulk of the integrand far from its
 // finite end, where the double-exponential rule for it does not look.
-// A piece too thin for a rule's points: within rounding of its ends, or of the range's own
+// A segment too thin for a rule's points: within rounding of its ends, or of the range's own
 // size (a zero of x^3 solved to 1e-108 beside 0).
-bool ThinPiece(double a, double b, double scale) {
+bool ThinSegment(double a, double b, double scale) {
     return std::isfinite(a) && std::isfinite(b) &&
-           b - a <= THINNEST_PIECE * std::max({std::fabs(a), std::fabs(b), scale,
-                                               std::numeric_limits<double>::min()});
+           b - a <= THINNEST_SEGMENT * std::max({std::fabs(a), std::fabs(b), scale,
+                                                 std::numeric_limits<double>::min()});
 }
 
 // Points the panels' refinement and the library's split at the panels' hardest point follow
-// over the whole range as well: a piece that ends on a singular point can be harder for the
+// over the whole range as well: a segment that ends on a singular point can be harder for the
 // panels than the whole range across it.
 bool WholeRangeFollows(const ShownPoints& shown, double lo, double hi) {
     return std::all_of(shown.points.begin(), shown.points.end(), [lo, hi](const ShownPoint& p) {
@@ -83,7 +83,7 @@ std::vector<double> SplitPoints(const ShownPoints& shown, double lo, double hi) 
     const bool infinite = !std::isfinite(lo) || !std::isfinite(hi);
     for (const ShownPoint& p : shown.points) {
         if (p.kind == ShownKind::REMOVABLE && infinite) {
-            // Over an infinite range a piece loses the tail rules that follow an oscillating
+            // Over an infinite range a segment loses the tail rules that follow an oscillating
             // factor (sin(x)/x); the whole range's rules step over a single point with no value.
             continue;
         }
@@ -97,8 +97,8 @@ std::vector<double> SplitPoints(const ShownPoints& shown, double lo, double hi) 
     }
     std::erase_if(at, [lo, hi](double x) { return !(x > lo && x < hi); });
     std::sort(at.begin(), at.end());
-    // A point a rounding away from the last split or from an end would leave a piece too thin
-    // for any rule's points: the piece beside it takes that sliver.
+    // A point a rounding away from the last split or from an end would leave a segment too thin
+    // for any rule's points: the segment beside it takes that sliver.
     double scale = 0;
     for (const double end : {lo, hi}) {
         scale = std::isfinite(end) ? std::max(scale, std::fabs(end)) : scale;
@@ -106,18 +106,18 @@ std::vector<double> SplitPoints(const ShownPoints& shown, double lo, double hi) 
     std::vector<double> kept;
     double last = lo;
     for (const double x : at) {
-        if (!ThinPiece(last, x, scale)) {
+        if (!ThinSegment(last, x, scale)) {
             kept.push_back(x);
             last = x;
         }
     }
-    while (!kept.empty() && ThinPiece(kept.back(), hi, scale)) {
+    while (!kept.empty() && ThinSegment(kept.back(), hi, scale)) {
         kept.pop_back();
     }
     return kept;
 }
 
-// The panels over one piece, afresh, within a budget.
+// The panels over one segment, afresh, within a budget.
 IntegralEstimate PanelsOver(IntegContext& ctx, double a, double b, int64_t budget) {
     IntegContext p = ctx;
     ClearPanelsPass(p, std::max<int64_t>(budget, 1));
@@ -133,7 +133,7 @@ IntegralEstimate PanelsOver(IntegContext& ctx, double a, double b, int64_t budge
     return e;
 }
 
-// The library's rules of one kind over one piece, real integrands only (an imaginary part
+// The library's rules of one kind over one segment, real integrands only (an imaginary component
 // seen spoils the estimate).
 IntegralEstimate LibraryOver(const IntegContext& ctx, double a, double b, RuleKind kind,
                              int64_t budget) {
@@ -154,7 +154,7 @@ IntegralEstimate LibraryOver(const IntegContext& ctx, double a, double b, RuleKi
     };
     const LibraryEstimate e = LibraryIntegral(
         f, std::nullopt, {a, b, NOT_A_NUMBER, ctx.frequency, static_cast<double>(budget)},
-        PIECE_TOLERANCE, kind);
+        SEGMENT_TOLERANCE, kind);
     return {{e.value, 0}, e.error, e.l1, e.ok && !imaginary};
 }
 
@@ -162,64 +162,64 @@ bool FiniteEstimate(const IntegralEstimate& e) {
     return std::isfinite(e.value.re) && std::isfinite(e.value.im) && std::isfinite(e.error);
 }
 
-// Both methods over each piece, within what is left of the budget shared out among the pieces
-// still to come. False where a piece's estimate could not be made.
-bool EstimatePieces(IntegContext& ctx, std::vector<Piece>& pieces) {
+// Both methods over each segment, within what is left of the budget shared out among the segments
+// still to come. False where a segment's estimate could not be made.
+bool EstimateSegments(IntegContext& ctx, std::vector<Segment>& segments) {
     const int64_t start = _integrandEvaluations;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        Piece& piece = pieces[i];
-        const int64_t left = PIECES_BUDGET - (_integrandEvaluations - start);
-        const int64_t share = left / static_cast<int64_t>(pieces.size() - i);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        Segment& segment = segments[i];
+        const int64_t left = SEGMENTS_BUDGET - (_integrandEvaluations - start);
+        const int64_t share = left / static_cast<int64_t>(segments.size() - i);
         if (share <= 0) {
             return false;
         }
-        piece.first = PanelsOver(ctx, piece.a, piece.b, share / 2);
-        const int64_t after = PIECES_BUDGET - (_integrandEvaluations - start);
-        piece.second = LibraryOver(ctx, piece.a, piece.b, RuleKind::DOUBLE_EXPONENTIAL,
-                                   std::min(after, share));
-        if (!piece.second.settled && FiniteEstimate(piece.first)) {
-            // A bump inside a long piece can keep the double-exponential rule from settling
+        segment.first = PanelsOver(ctx, segment.a, segment.b, share / 2);
+        const int64_t after = SEGMENTS_BUDGET - (_integrandEvaluations - start);
+        segment.second = LibraryOver(ctx, segment.a, segment.b, RuleKind::DOUBLE_EXPONENTIAL,
+                                     std::min(after, share));
+        if (!segment.second.settled && FiniteEstimate(segment.first)) {
+            // A bump inside a long segment can keep the double-exponential rule from settling
             // within its levels: Gauss-Kronrod, which halves toward it, checks the panels.
-            const int64_t rest = PIECES_BUDGET - (_integrandEvaluations - start);
-            piece.second =
-                LibraryOver(ctx, piece.a, piece.b, RuleKind::GAUSS_KRONROD, std::min(rest, share));
-            piece.secondIsKronrod = true;
+            const int64_t rest = SEGMENTS_BUDGET - (_integrandEvaluations - start);
+            segment.second = LibraryOver(ctx, segment.a, segment.b, RuleKind::GAUSS_KRONROD,
+                                         std::min(rest, share));
+            segment.secondIsKronrod = true;
         }
-        if (!piece.second.settled) {
+        if (!segment.second.settled) {
             return false;
         }
-        piece.sawValues = piece.first.value.re != 0 || piece.first.value.im != 0 ||
-                          piece.first.error != 0 || piece.second.l1 > 0;
+        segment.sawValues = segment.first.value.re != 0 || segment.first.value.im != 0 ||
+                            segment.first.error != 0 || segment.second.l1 > 0;
     }
     return true;
 }
 
-// Where the panels could not settle a piece within the whole's tolerance (their budget spent,
+// Where the panels could not settle a segment within the whole's tolerance (their budget spent,
 // their error too large), Gauss-Kronrod stands for them: still two methods of different kinds.
-// A piece where the two disagree is not replaced: that is a refutation.
-bool ReplaceWeakPanels(IntegContext& ctx, std::vector<Piece>& pieces, double allowed,
+// A segment where the two disagree is not replaced: that is a refutation.
+bool ReplaceWeakPanels(IntegContext& ctx, std::vector<Segment>& segments, double allowed,
                        int64_t left) {
-    for (Piece& piece : pieces) {
-        if (FiniteEstimate(piece.first) && piece.first.error <= allowed) {
+    for (Segment& segment : segments) {
+        if (FiniteEstimate(segment.first) && segment.first.error <= allowed) {
             continue;
         }
-        if (piece.secondIsKronrod) {
+        if (segment.secondIsKronrod) {
             return false;
         }
         const int64_t before = _integrandEvaluations;
-        piece.first = LibraryOver(ctx, piece.a, piece.b, RuleKind::GAUSS_KRONROD, left);
+        segment.first = LibraryOver(ctx, segment.a, segment.b, RuleKind::GAUSS_KRONROD, left);
         left -= _integrandEvaluations - before;
-        if (!piece.first.settled || left < 0) {
+        if (!segment.first.settled || left < 0) {
             return false;
         }
     }
     return true;
 }
 
-IntegralEstimate Total(const std::vector<Piece>& pieces, bool first) {
+IntegralEstimate Total(const std::vector<Segment>& segments, bool first) {
     IntegralEstimate t{{0, 0}, 0, 0, true};
-    for (const Piece& piece : pieces) {
-        const IntegralEstimate& e = first ? piece.first : piece.second;
+    for (const Segment& segment : segments) {
+        const IntegralEstimate& e = first ? segment.first : segment.second;
         t.value.re += e.value.re;
         t.value.im += e.value.im;
         t.error += e.error;
@@ -228,37 +228,37 @@ IntegralEstimate Total(const std::vector<Piece>& pieces, bool first) {
     return t;
 }
 
-// No sample of either method saw the piece's integrand: only what the expression shows (a step
+// No sample of either method saw the segment's integrand: only what the expression shows (a step
 // or a ramp whose value is 0 there, or an integrand that is 0 as written) says it is 0.
-bool UnseenPieceIsZero(const IntegContext& ctx, const Piece& piece) {
-    return ReadShownPoints(ctx.integrand, ctx.variable, piece.a, piece.b).zeroByStep ||
+bool UnseenSegmentIsZero(const IntegContext& ctx, const Segment& segment) {
+    return ReadShownPoints(ctx.integrand, ctx.variable, segment.a, segment.b).zeroByStep ||
            ZeroAsWritten(ctx.integrand);
 }
 
-Verdict JudgePieces(IntegContext& ctx, std::vector<Piece>& pieces, int64_t left,
-                    ComplexValue& value) {
-    for (const Piece& piece : pieces) {
-        if (!piece.sawValues && !UnseenPieceIsZero(ctx, piece)) {
+Verdict JudgeSegments(IntegContext& ctx, std::vector<Segment>& segments, int64_t left,
+                      ComplexValue& value) {
+    for (const Segment& segment : segments) {
+        if (!segment.sawValues && !UnseenSegmentIsZero(ctx, segment)) {
             return Verdict::NONE;
         }
     }
-    const IntegralEstimate second = Total(pieces, false);
+    const IntegralEstimate second = Total(segments, false);
     const double allowed = ctx.valueTolerance * std::hypot(second.value.re, second.value.im);
-    const double share = allowed / static_cast<double>(pieces.size());
-    if (!ReplaceWeakPanels(ctx, pieces, share, left)) {
+    const double share = allowed / static_cast<double>(segments.size());
+    if (!ReplaceWeakPanels(ctx, segments, share, left)) {
         return Verdict::NONE;
     }
-    const IntegralEstimate first = Total(pieces, true);
+    const IntegralEstimate first = Total(segments, true);
     value = first.value;
     const Verdict verdict = JudgeTwo(first, second, ctx.valueTolerance, FirstError::COUNTED);
     if (verdict != Verdict::VALUE) {
         return verdict == Verdict::ZERO ? verdict : Verdict::NONE;
     }
-    // The pieces agree one by one, not only in their sum.
+    // The segments agree one by one, not only in their sum.
     double gaps = 0;
-    for (const Piece& piece : pieces) {
-        gaps += std::hypot(piece.first.value.re - piece.second.value.re,
-                           piece.first.value.im - piece.second.value.im);
+    for (const Segment& segment : segments) {
+        gaps += std::hypot(segment.first.value.re - segment.second.value.re,
+                           segment.first.value.im - segment.second.value.im);
     }
     return gaps <= ctx.valueTolerance * std::hypot(value.re, value.im) ? Verdict::VALUE
                                                                        : Verdict::NONE;
@@ -266,39 +266,40 @@ Verdict JudgePieces(IntegContext& ctx, std::vector<Piece>& pieces, int64_t left,
 
 } // namespace
 
-PiecesOutcome PushInPieces(IntegContext& ctx, double lo, double hi, const ShownPoints& shown) {
+SegmentsOutcome PushInSegments(IntegContext& ctx, double lo, double hi, const ShownPoints& shown) {
     const std::vector<double> at = SplitPoints(shown, lo, hi);
     if (at.empty()) {
-        return PiecesOutcome::NOT_SPLIT;
+        return SegmentsOutcome::NOT_SPLIT;
     }
-    if (at.size() + 1 > MOST_PIECES) {
+    if (at.size() + 1 > MOST_SEGMENTS) {
         PushReal(NOT_A_NUMBER);
-        return PiecesOutcome::PUSHED;
+        return SegmentsOutcome::PUSHED;
     }
-    std::vector<Piece> pieces;
+    std::vector<Segment> segments;
     double a = lo;
     for (const double x : at) {
-        pieces.push_back({a, x, {}, {}, false, false});
+        segments.push_back({a, x, {}, {}, false, false});
         a = x;
     }
-    pieces.push_back({a, hi, {}, {}, false, false});
+    segments.push_back({a, hi, {}, {}, false, false});
     const int64_t start = _integrandEvaluations;
     ComplexValue value{0, 0};
     Verdict verdict = Verdict::NONE;
-    if (EstimatePieces(ctx, pieces)) {
-        verdict = JudgePieces(ctx, pieces, PIECES_BUDGET - (_integrandEvaluations - start), value);
+    if (EstimateSegments(ctx, segments)) {
+        verdict =
+            JudgeSegments(ctx, segments, SEGMENTS_BUDGET - (_integrandEvaluations - start), value);
     }
     if (verdict == Verdict::VALUE) {
         PushComplex(value.re, value.im);
     } else if (verdict == Verdict::ZERO) {
         PushReal(0);
     } else if (WholeRangeFollows(shown, lo, hi) &&
-               _integrandEvaluations - start <= WHOLE_AFTER_PIECES) {
-        return PiecesOutcome::WHOLE_MAY_TRY;
+               _integrandEvaluations - start <= WHOLE_AFTER_SEGMENTS) {
+        return SegmentsOutcome::WHOLE_MAY_TRY;
     } else {
         PushReal(NOT_A_NUMBER);
     }
-    return PiecesOutcome::PUSHED;
+    return SegmentsOutcome::PUSHED;
 }
 
 } // namespace qv
