@@ -12,6 +12,8 @@
 #include <numbers>
 #include <utility>
 
+#include "numeric/library_assertion.h"
+
 namespace qv {
 
 std::function<void(LibraryEstimate&)> _libraryEstimateHook;
@@ -67,25 +69,45 @@ LibraryEstimate Checked(double value, double error, double l1) {
 
 // Runs one rule; a rule that throws gives no estimate. The library reports a singular point
 // met, a tail that does not fall or a sum that diverges by its exceptions (domain, evaluation
-// and overflow errors); the budget ends a rule the same way.
+// and overflow errors), and a check of its own that failed by LibraryAssertionFailed; the
+// budget ends a rule the same way.
 template <typename Rule>
 LibraryEstimate Guarded(Rule rule) {
     try {
         return rule();
     } catch (const LibraryBudgetSpent&) {
         return {};
+    } catch (const LibraryAssertionFailed&) {
+        return {};
     } catch (const std::exception&) {
         return {};
     }
 }
 
+// Where tanh-sinh looks first inside its range, as parts of it: off the middle and the simple
+// fractions, where a removable point of a symmetric range would sit.
+constexpr std::array<double, 5> INSIDE_PROBES = {0.0917, 0.2893, 0.5171, 0.7364, 0.9138};
+
+// An integrand infinite inside the range (beyond what doubles hold over part of it, as
+// e^(1000x) past x = 0.71, or at a pole): tanh-sinh has no value to give there, and where all
+// its points on one side are infinite its own check fails. Such a range is refused before the
+// rule runs.
+bool InfiniteInside(const LibraryFunction& f, double a, double b) {
+    return std::any_of(INSIDE_PROBES.begin(), INSIDE_PROBES.end(),
+                       [&](double t) { return std::isinf(f(a + t * (b - a))); });
+}
+
 LibraryEstimate TanhSinh(const LibraryFunction& f, double a, double b, double tolerance) {
     // The rule's abscissas near an end of a range a few doubles wide round onto the end itself,
     // where the rule may not evaluate: such a range has no estimate.
-    if (b - a <= TANH_SINH_NARROWEST * std::max(std::fabs(a), std::fabs(b))) {
+    if (b - a <= TANH_SINH_NARROWEST * std::max(std::fabs(a), std::fabs(b)) ||
+        !std::isfinite(b - a)) {
         return {};
     }
     return Guarded([&] {
+        if (InfiniteInside(f, a, b)) {
+            return LibraryEstimate{};
+        }
         bq::tanh_sinh<double> rule(TANH_SINH_REFINEMENTS);
         double error = 0;
         double l1 = 0;

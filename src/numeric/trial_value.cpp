@@ -1,8 +1,37 @@
 #include "numeric/trial_value.h"
 
+#include <limits>
+
+#include "base/abort_poll.h"
 #include "numeric/calc.h"
 
 namespace qv {
+
+int64_t _trialEvaluations = 0;
+
+namespace {
+
+// The trials the readings under way may still make: no bound outside an integral.
+int64_t trialsLeft = std::numeric_limits<int64_t>::max();
+
+} // namespace
+
+void CountTrial() {
+    ++_trialEvaluations;
+    if (--trialsLeft < 0) {
+        throw ReadingBudgetSpent{};
+    }
+    xCheckAbort();
+}
+
+ReadingBudget::ReadingBudget(int64_t trials)
+    : saved_(trialsLeft) {
+    trialsLeft = trials;
+}
+
+ReadingBudget::~ReadingBudget() {
+    trialsLeft = saved_;
+}
 
 std::optional<ComplexValue> TrialValue(MathObj expr, MathObj variable, double x) {
     return GuardedTrial([&]() -> std::optional<ComplexValue> {
