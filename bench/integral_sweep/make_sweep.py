@@ -2086,6 +2086,9 @@ def Compute(index):
     if mp.isnan(second):
         return index, ref, second, absint, "check gave no value"
     scale = abs(ref) if item.mark != "0" else (absint if absint != "inf" else 1)
+    if scale == 0:
+        # A value 0 by symmetry in a family of values (x^(1/3) over [-1, 1]): judged as a 0 is.
+        scale = absint if absint not in ("inf", 0) else 1
     diff = abs(second - ref)
     if diff > AGREE * scale:
         return index, ref, second, absint, "methods differ by %s" % mp.nstr(diff / scale, 3)

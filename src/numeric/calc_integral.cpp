@@ -537,6 +537,21 @@ bool HasKink(MathObj obj) {
     return false;
 }
 
+// The integral's value, or NaN where the readings of its expression spend their budget.
+void PushWithinReadingBudget(IntegContext& ctx, double lo, double hi) {
+    uint8_t* const top = _calcStackTop;
+    try {
+        const ReadingBudget reading(READING_BUDGET);
+        ctx.frequency = FastestFrequency(ctx.integrand, ctx.variable, lo, hi);
+        ctx.smooth = !HasKink(ctx.integrand);
+        JudgeAndPush(ctx, lo, hi);
+    } catch (const ReadingBudgetSpent&) {
+        // What was pushed on the way is no part of the value.
+        _calcStackTop = top;
+        PushReal(NOT_A_NUMBER);
+    }
+}
+
 } // namespace
 
 ComplexValue IntegrandAt(IntegContext& ctx, double x) {
@@ -681,17 +696,7 @@ void CalcIntegral(MathObj integral) {
         // Both ends at the same infinity.
         PushInt(0);
     } else {
-        uint8_t* const top = _calcStackTop;
-        try {
-            const ReadingBudget reading(READING_BUDGET);
-            ctx.frequency = FastestFrequency(integrand, ctx.variable, lo, hi);
-            ctx.smooth = !HasKink(integrand);
-            JudgeAndPush(ctx, lo, hi);
-        } catch (const ReadingBudgetSpent&) {
-            // What was pushed on the way is no part of the value.
-            _calcStackTop = top;
-            PushReal(NOT_A_NUMBER);
-        }
+        PushWithinReadingBudget(ctx, lo, hi);
     }
     if (exchanged) {
         NegateTop();

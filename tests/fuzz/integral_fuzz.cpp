@@ -389,7 +389,10 @@ struct Notebook {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const Notebook notebook;
+    // Kept to the end of the process and never destroyed: the store it lives in may be gone
+    // before a static of this file would be.
+    static const Notebook* const notebook = new Notebook;
+    (void)notebook;
     Bytes in(data, size);
     const Range r = RangeOf(in);
     std::string sum;
