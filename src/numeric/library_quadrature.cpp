@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <numbers>
+#include <stdexcept>
 #include <utility>
 
 #include "numeric/library_assertion.h"
@@ -84,18 +85,17 @@ LibraryEstimate Guarded(Rule rule) {
     }
 }
 
-// Where tanh-sinh looks first inside its range, as parts of it: off the middle and the simple
-// fractions, where a removable point of a symmetric range would sit.
-constexpr std::array<double, 5> INSIDE_PROBES = {0.0917, 0.2893, 0.5171, 0.7364, 0.9138};
+// An infinite value of the integrand farther than this part of the range from both ends is
+// none of a singular end's (whose values overflow only a rounding away from it): the integrand
+// passes what doubles hold over part of the range (e^(1000x) past x = 0.71), or has a pole
+// there. tanh-sinh has no value to give then; and where all its points on one side are
+// infinite, its own check would fail.
+constexpr double INFINITE_AWAY_FROM_ENDS = 1e-6;
 
-// An integrand infinite inside the range (beyond what doubles hold over part of it, as
-// e^(1000x) past x = 0.71, or at a pole): tanh-sinh has no value to give there, and where all
-// its points on one side are infinite its own check fails. Such a range is refused before the
-// rule runs.
-bool InfiniteInside(const LibraryFunction& f, double a, double b) {
-    return std::any_of(INSIDE_PROBES.begin(), INSIDE_PROBES.end(),
-                       [&](double t) { return std::isinf(f(a + t * (b - a))); });
-}
+struct InfiniteInsideRange : std::runtime_error {
+    InfiniteInsideRange()
+        : std::runtime_error("infinite inside the range") {}
+};
 
 LibraryEstimate TanhSinh(const LibraryFunction& f, double a, double b, double tolerance) {
     // The rule's abscissas near an end of a range a few doubles wide round onto the end itself,
@@ -104,15 +104,21 @@ LibraryEstimate TanhSinh(const LibraryFunction& f, double a, double b, double to
         !std::isfinite(b - a)) {
         return {};
     }
-    return Guarded([&] {
-        if (InfiniteInside(f, a, b)) {
-            return LibraryEstimate{};
+    // Refused at the first infinite value away from the ends, before the rule's check could fail.
+    const double away = INFINITE_AWAY_FROM_ENDS * (b - a);
+    const auto watched = [&f, a, b, away](double x) {
+        const double v = f(x);
+        if (std::isinf(v) && x - a > away && b - x > away) {
+            throw InfiniteInsideRange();
         }
+        return v;
+    };
+    return Guarded([&] {
         bq::tanh_sinh<double> rule(TANH_SINH_REFINEMENTS);
         double error = 0;
         double l1 = 0;
         const double v =
-            rule.integrate(OneArgument(f), a, b, tolerance * DOUBLE_EXPONENTIAL_SHARE, &error, &l1);
+            rule.integrate(watched, a, b, tolerance * DOUBLE_EXPONENTIAL_SHARE, &error, &l1);
         return Checked(v, error, l1);
     });
 }

@@ -237,17 +237,15 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
         double value;
         int64_t evaluations;
     } cases[] = {
-        {"Integral(x*d*x):(0):(1)", 0.5, 68},
+        {"Integral(x*d*x):(0):(1)", 0.5, 63},
         // Zero at all of the first nine points: the panels saw nothing, and the library's two
         // kinds of rule both find 0; the integrand is odd, so the 0 stands only once half the
         // range has a value (ten points tried for the symmetry, then that half's estimates).
-        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 250},
-        {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 207},
-        {"Integral(ln(x)*d*x):(0):(1)", -1, 1033},
-        {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1920},
+        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 240},
+        {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 202},
+        {"Integral(ln(x)*d*x):(0):(1)", -1, 1023},
+        {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1910},
     };
-    // Each count holds the five points where tanh-sinh first looks for infinite values, once
-    // for each time it is asked.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         _integrandEvaluations = 0;
