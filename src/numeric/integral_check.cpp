@@ -21,6 +21,7 @@
 #include "numeric/odd_integrand.h"
 #include "numeric/oscillating_factor.h"
 #include "numeric/shown_points.h"
+#include "numeric/trial_value.h"
 #include "numeric/zero_integrand.h"
 
 namespace qv {
@@ -166,7 +167,9 @@ Checker MakeChecker(const IntegContext& ctx, double lo, double hi) {
     if (ctx.frequency > 0) {
         std::swap(c.firstKind, c.secondKind);
     }
-    c.budget = {0, std::min(FIRST_CHECK_BUDGET, _integrandEvaluationBudget)};
+    // The readings' trials are spent already, from the first rule's share.
+    const int64_t read = TrialsMade();
+    c.budget = {read, std::max(read, std::min(FIRST_CHECK_BUDGET, _integrandEvaluationBudget))};
     return c;
 }
 

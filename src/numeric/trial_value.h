@@ -39,7 +39,12 @@ public:
 
 private:
     int64_t saved_ = 0;
+    int64_t savedStart_ = 0;
 };
+
+// The trials made so far under the innermost reading budget (0 outside one): an integral's
+// methods count them as spent, so that a "?" costs no more with the readings than without.
+[[nodiscard]] int64_t TrialsMade();
 
 // What read gives; nothing where it raises an error of the program's own (an interruption
 // goes on, and so does a spent budget).
