@@ -391,7 +391,7 @@ struct Notebook {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Kept to the end of the process and never destroyed: the store it lives in may be gone
     // before a static of this file would be.
-    static const Notebook* const notebook = new Notebook;
+    static const Notebook* const notebook = std::make_unique<Notebook>().release();
     (void)notebook;
     Bytes in(data, size);
     const Range r = RangeOf(in);
