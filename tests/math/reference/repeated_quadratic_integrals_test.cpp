@@ -4,7 +4,9 @@
 // end, each with its value at 40 digits or how it diverges. Each is answered as a user would:
 // Expand, then Expand on what it gave, and Simplify, then Expand. No answer may be a wrong
 // value, an infinity of the wrong sign, or hold a placeholder or an infinity beside numbers;
-// leaving the integral or its bar is allowed.
+// leaving the integral or its bar is allowed, but not where the program answered it right
+// before bars at infinite limits were taken whole (repeated-quadratic-integrals-kept.tsv: the
+// integral and the route).
 //
 // With QV_PRINT_ANSWERS set in the environment, one line per integral and route is printed
 // (the verdict and the answer), so that two builds can be compared.
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -34,7 +37,8 @@
 #include "support/test_paths.h"
 #include "x11/runner_seam.h"
 
-namespace qv {
+// A namespace of its own: the reference tests are compiled in one unit.
+namespace qv::repeated_quadratics {
 namespace {
 
 // Answers a long expansion's questions as a user who says yes does.
@@ -86,6 +90,18 @@ std::vector<DrawnIntegral> ReadDrawn() {
     return drawn;
 }
 
+// The integrals and routes answered right before, each as "<integral>\t<route>".
+std::set<std::string> ReadKept() {
+    std::ifstream file(test::SharedDataFolder() + "/repeated-quadratic-integrals-kept.tsv");
+    std::set<std::string> kept;
+    std::string line;
+    std::getline(file, line);
+    while (std::getline(file, line)) {
+        kept.insert(line);
+    }
+    return kept;
+}
+
 // The test files write the notebook's infinity as the byte 0xB0.
 std::string Limit(const std::string& text) {
     std::string out;
@@ -125,6 +141,11 @@ protected:
 TEST_F(RepeatedQuadraticIntegrals, AreRightOrLeftByBothRoutes) {
     const std::vector<DrawnIntegral> drawn = ReadDrawn();
     ASSERT_GE(drawn.size(), 60U);
+    std::set<std::string> kept;
+    for (const std::string& line : ReadKept()) {
+        kept.insert(Limit(line));
+    }
+    ASSERT_FALSE(kept.empty());
     YesToExpansions yes;
     const bool print = std::getenv("QV_PRINT_ANSWERS") != nullptr;
     int32_t counts[4] = {};
@@ -154,22 +175,28 @@ TEST_F(RepeatedQuadraticIntegrals, AreRightOrLeftByBothRoutes) {
             }
             ++counts[static_cast<int>(verdict)];
             if (print) {
-                std::cout << "answer: " << test::VerdictName(verdict) << "\t" << text
-                          << (route == Route::EXPAND_EXPAND ? "\tEE\t" : "\tSE\t") << written
+                std::cout << "answer: " << test::VerdictName(verdict) << "\t" << text << "\t"
+                          << (route == Route::EXPAND_EXPAND ? "EE" : "SE") << "\t" << written
                           << "\n";
             }
             EXPECT_NE(verdict, test::Verdict::WRONG)
                 << written << " against " << d.outcomes.front();
             EXPECT_NE(verdict, test::Verdict::BAD) << written;
+            const char* name = route == Route::EXPAND_EXPAND ? "EE" : "SE";
+            if (kept.erase(text + "\t" + name) != 0) {
+                EXPECT_EQ(verdict, test::Verdict::RIGHT) << "answered right before: " << written;
+            }
         }
         if (known != nullptr) {
             DeleteSubObjs(ParentOf(known), IndexInParent(known), IndexInParent(known) + 1);
         }
     }
+    // Every integral answered right before was met again.
+    EXPECT_TRUE(kept.empty()) << kept.size() << " not met, the first " << *kept.begin();
     std::cout << "repeated quadratic integrals: " << drawn.size() << " drawn, by two routes "
               << counts[0] << " right, " << counts[1] << " left, " << counts[2] << " wrong, "
               << counts[3] << " with a placeholder or an infinity beside numbers\n";
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::repeated_quadratics
