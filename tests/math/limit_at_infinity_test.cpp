@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -138,6 +139,45 @@ TEST_F(LimitAtInfinityTest, DrawnSumsTendToTheirValueFarOutOrHaveNone) {
         }
     }
     EXPECT_GT(taken, LIMIT_DRAWS);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// A bar typed by the user with an infinite limit: put in as it stands where that has a value,
+// its limits taken on the whole expression where its terms' infinities cancel, else left.
+TEST_F(LimitAtInfinityTest, UserBarsAtInfinityAreTheirWholeLimitsOrStay) {
+    const AutoSimplifyForced on;
+    struct BarCase {
+        const char* bar;
+        const char* expected; // the real part, or "" for the bar left
+        double imaginary = 0;
+    };
+    const BarCase cases[] = {
+        {"EvaluateAt(1/x):(x=1):(x=\xB0)", "-1"},
+        // On the principal branch the bar of ln(x - a) over the whole line is i pi sign(Im a).
+        {"EvaluateAt(ln(x-i)-ln(x+i)):(x=-\xB0):(x=\xB0)", "0", 6.283185307179586},
+        {"EvaluateAt(i*ln(x-2*i)-i*ln(x+2*i)+arctan(x)):(x=0):(x=\xB0)", "-1.570796326794897"},
+        // ln x alone has no limit: the bar stays.
+        {"EvaluateAt(ln(x-i)):(x=0):(x=\xB0)", ""},
+    };
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE(c.bar);
+        const OwnedObj answer(SimplifyForCommand(test::ReadBound(c.bar)));
+        const std::string written = test::WriteExpr(answer.get());
+        EXPECT_EQ(written.find('?'), std::string::npos) << written;
+        if (*c.expected == 0) {
+            EXPECT_NE(written.find("EvaluateAt"), std::string::npos) << written;
+            continue;
+        }
+        const std::optional<NumericScalar> got = TryNumericScalar(answer.get());
+        ASSERT_TRUE(got) << written;
+        EXPECT_NEAR(got->re, std::strtod(c.expected, nullptr), 1e-12) << written;
+        EXPECT_NEAR(got->im, c.imaginary, 1e-12) << written;
+    }
 }
 
 } // namespace
