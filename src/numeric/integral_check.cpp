@@ -11,6 +11,7 @@
 #include "math/numeric_values.h"
 #include "math/store.h"
 #include "numeric/calc_stack.h"
+#include "numeric/integral_balls.h"
 #include "numeric/integral_judge.h"
 #include "numeric/integral_panels.h"
 #include "numeric/integral_segments.h"
@@ -355,16 +356,12 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
     return early;
 }
 
-} // namespace
-
-// The value the estimates agree on, 0, or none. The panels' estimate stands where a rule of
-// the library confirms it; where the panels cannot settle, rules of the library's two kinds
-// that agree give the value.
-void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
-    const ShownPoints shown = ReadShownPoints(ctx.integrand, ctx.variable, lo, hi);
-    if (shown.diverges || shown.unbounded) {
-        // A pole the integral cannot pass, or more pieces than the rules may take: no value,
-        // and no sample need be taken to say so.
+// The value the methods over samples agree on, 0, or none. The panels' estimate stands where a
+// rule of the library confirms it; where the panels cannot settle, rules of the library's two
+// kinds that agree give the value.
+void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& shown) {
+    if (shown.unbounded) {
+        // More pieces than the rules may take: no value, and no sample need be taken to say so.
         PushReal(NOT_A_NUMBER);
         return;
     }
@@ -410,6 +407,35 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
                           ctx.frequency * FiniteExtent(lo, hi) * EVALUATIONS_PER_RADIAN <=
                               static_cast<double>(WHOLE_BUDGET);
     PushUnsettled(ctx, checker, *early.first, early.second, lo, hi, mayRerun);
+}
+
+} // namespace
+
+// The certified value where the balls give one; else the value the methods over samples agree
+// on, kept only where it lies inside the balls' enclosure (where they found one).
+void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
+    const ShownPoints shown = ReadShownPoints(ctx.integrand, ctx.variable, lo, hi);
+    if (shown.diverges) {
+        // A pole the integral cannot pass: no value, and no sample need be taken to say so.
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
+    const BallVerdict balls = JudgeByBalls(ctx, lo, hi, shown);
+    if (balls.kind == BallVerdictKind::VALUE) {
+        PushComplex(balls.value.re, balls.value.im);
+        return;
+    }
+    if (balls.kind == BallVerdictKind::ZERO) {
+        PushReal(0);
+        return;
+    }
+    JudgeBySamples(ctx, lo, hi, shown);
+    if (balls.enclosure) {
+        const ComplexValue v = PopComplex();
+        const bool inside = std::hypot(v.re - balls.enclosure->midRe,
+                                       v.im - balls.enclosure->midIm) <= balls.enclosure->radius;
+        PushComplex(inside ? v.re : NOT_A_NUMBER, inside ? v.im : NOT_A_NUMBER);
+    }
 }
 
 } // namespace qv

@@ -1,0 +1,122 @@
+#include "numeric/integral_balls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "numeric/ball_program.h"
+
+namespace qv {
+
+namespace {
+
+// The ball evaluations one integral may take, its value and the integral of |f| together.
+constexpr int64_t BALL_BUDGET = 100'000;
+// More points than this are not split at: the rules' own bisection finds them.
+constexpr size_t MOST_SPLITS = 64;
+// Within this part of the integral of |f|, a value and its error are rounding: 0.
+constexpr double ZERO_SHARE = 1e-12;
+// A value this small beside the rough size of the integral of |f| may be 0.
+constexpr double ROUGH_ZERO_SHARE = 1e-10;
+
+bool CutOut(ShownKind kind) {
+    return kind == ShownKind::NON_INTEGRABLE || kind == ShownKind::SINGULAR ||
+           kind == ShownKind::REMOVABLE;
+}
+
+// Where the range splits: every point the readers found inside it, and a peak's two flanks.
+std::vector<double> Splits(const ShownPoints& shown, double lo, double hi) {
+    std::vector<double> at;
+    for (const ShownPoint& p : shown.points) {
+        if (p.kind == ShownKind::PEAK) {
+            at.insert(at.end(), {p.x - p.width, p.x, p.x + p.width});
+        } else {
+            at.push_back(p.x);
+        }
+    }
+    std::erase_if(at, [lo, hi](double x) { return !(x > lo && x < hi); });
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    if (at.size() > MOST_SPLITS) {
+        at.clear();
+    }
+    return at;
+}
+
+// The integral of f (|f| where absolute is set) over the segments, added; nothing where a
+// segment has no finite enclosure.
+std::optional<CertifiedBall> OverSegments(const BallProgram& program,
+                                          const std::vector<double>& ends, bool absolute,
+                                          int64_t& budget) {
+    CertifiedBall sum;
+    for (size_t i = 0; i + 1 < ends.size(); ++i) {
+        const std::optional<CertifiedBall> b =
+            IntegrateBall(program, ends[i], ends[i + 1], absolute, budget);
+        if (!b) {
+            return std::nullopt;
+        }
+        sum.midRe += b->midRe;
+        sum.midIm += b->midIm;
+        // The sums' own rounding, one unit of the last place of each.
+        sum.radius += b->radius + 2 * std::numeric_limits<double>::epsilon() *
+                                      (std::fabs(sum.midRe) + std::fabs(sum.midIm));
+    }
+    return sum;
+}
+
+double Modulus(const CertifiedBall& b) {
+    return std::hypot(b.midRe, b.midIm);
+}
+
+} // namespace
+
+BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const ShownPoints& shown) {
+    BallVerdict verdict;
+    if (!_ballsAllowed || !std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) {
+        return verdict;
+    }
+    if (std::any_of(shown.points.begin(), shown.points.end(),
+                    [](const ShownPoint& p) { return CutOut(p.kind); })) {
+        return verdict;
+    }
+    const std::optional<BallProgram> program = CompileBallProgram(ctx.integrand, ctx.variable);
+    if (!program) {
+        return verdict;
+    }
+    std::vector<double> ends = Splits(shown, lo, hi);
+    ends.insert(ends.begin(), lo);
+    ends.push_back(hi);
+    int64_t budget = BALL_BUDGET;
+    const std::optional<CertifiedBall> value = OverSegments(*program, ends, false, budget);
+    if (!value) {
+        return verdict;
+    }
+    const double size = Modulus(*value);
+    // A value within the arithmetic's reach of the integral of |f| is 0: the range's ends are
+    // themselves rounded to doubles (the integral of cos 3x cos 5x up to 2 pi in doubles is
+    // -2.4e-16). The integral of |f| is asked for only where the value is that small beside a
+    // rough size of it.
+    double rough = 0;
+    if (!RunGuarded([&] { rough = RoughSize(*program, lo, hi); })) {
+        return verdict;
+    }
+    if (size + value->radius <= ROUGH_ZERO_SHARE * rough || size <= value->radius) {
+        const std::optional<CertifiedBall> l1 = OverSegments(*program, ends, true, budget);
+        if (l1 && size + value->radius <= ZERO_SHARE * (l1->midRe - l1->radius)) {
+            verdict.kind = BallVerdictKind::ZERO;
+            return verdict;
+        }
+    }
+    if (value->radius <= ctx.valueTolerance * size) {
+        verdict.kind = BallVerdictKind::VALUE;
+        verdict.value = {value->midRe, value->midIm};
+        return verdict;
+    }
+    verdict.enclosure = value;
+    return verdict;
+}
+
+} // namespace qv
