@@ -24,13 +24,13 @@ namespace qv {
 namespace {
 
 // Definitions followed deeper than this (a chain of names) leave the expression with no ball.
-constexpr int32_t DEEPEST_DEFINITION = 32;
+constexpr int32_t DEEPEST_BALL_DEFINITION = 32;
 // Integer exponents up to this size are powers by multiplication.
-constexpr double LARGEST_INT_EXPONENT = 1e9;
+constexpr double LARGEST_BALL_INT_EXPONENT = 1e9;
 
-class Compiler {
+class BallCompiler {
 public:
-    explicit Compiler(MathObj variable)
+    explicit BallCompiler(MathObj variable)
         : variable_(variable) {}
 
     std::optional<int32_t> node(MathObj obj, int32_t depth);
@@ -73,8 +73,8 @@ private:
     MathObj variable_;
 };
 
-std::optional<int32_t> Compiler::children(MathObj obj, int32_t depth, BallOp op, bool mustBeReal,
-                                          bool realResult) {
+std::optional<int32_t> BallCompiler::children(MathObj obj, int32_t depth, BallOp op,
+                                              bool mustBeReal, bool realResult) {
     std::vector<int32_t> c;
     for (int32_t i = 0; i < SubObjCount(obj); ++i) {
         MathObj child = GetSubObj(obj, i);
@@ -95,7 +95,7 @@ std::optional<int32_t> Compiler::children(MathObj obj, int32_t depth, BallOp op,
 
 // A product ends in d x where it is the integrand: the differential's value divides every
 // value the calculator takes, so the program leaves both factors out.
-std::optional<int32_t> Compiler::product(MathObj obj, int32_t depth) {
+std::optional<int32_t> BallCompiler::product(MathObj obj, int32_t depth) {
     int32_t n = SubObjCount(obj);
     if (n >= 2) {
         MathObj d = GetSubObj(obj, n - 2);
@@ -130,14 +130,14 @@ std::optional<int32_t> Compiler::product(MathObj obj, int32_t depth) {
 
 // The value of an expression that does not depend on the variable, as the calculator gives
 // it; nothing where it has none.
-std::optional<ComplexValue> ConstantValue(MathObj obj) {
+std::optional<ComplexValue> BallConstantValue(MathObj obj) {
     return GuardedTrial([&]() -> std::optional<ComplexValue> {
         Calc(obj);
         return PopComplex();
     });
 }
 
-std::optional<int32_t> Compiler::power(MathObj base, MathObj exponent, int32_t depth) {
+std::optional<int32_t> BallCompiler::power(MathObj base, MathObj exponent, int32_t depth) {
     const std::optional<int32_t> b = node(base, depth + 1);
     const std::optional<int32_t> e = b ? node(exponent, depth + 1) : std::nullopt;
     if (!b || !e) {
@@ -151,12 +151,12 @@ std::optional<int32_t> Compiler::power(MathObj base, MathObj exponent, int32_t d
         }
         return add({.op = BallOp::POWER}, {*b, *e});
     }
-    const std::optional<ComplexValue> p = ConstantValue(exponent);
+    const std::optional<ComplexValue> p = BallConstantValue(exponent);
     if (!p || p->im != 0 || !std::isfinite(p->re)) {
         return std::nullopt;
     }
     const double x = p->re;
-    if (x == std::floor(x) && std::fabs(x) <= LARGEST_INT_EXPONENT) {
+    if (x == std::floor(x) && std::fabs(x) <= LARGEST_BALL_INT_EXPONENT) {
         return add({.op = BallOp::POWER_INT, .num = static_cast<int64_t>(x), .real = realBase},
                    {*b});
     }
@@ -173,7 +173,7 @@ std::optional<int32_t> Compiler::power(MathObj base, MathObj exponent, int32_t d
                {*b});
 }
 
-std::optional<int32_t> Compiler::variable(MathObj obj, int32_t depth) {
+std::optional<int32_t> BallCompiler::variable(MathObj obj, int32_t depth) {
     if (SameObj(obj, variable_)) {
         return add({.op = BallOp::VARIABLE, .usesVariable = true}, {});
     }
@@ -195,30 +195,30 @@ std::optional<int32_t> Compiler::variable(MathObj obj, int32_t depth) {
         return std::nullopt;
     }
     if (HasBoundValue(obj)) {
-        const std::optional<ComplexValue> v = ConstantValue(obj);
+        const std::optional<ComplexValue> v = BallConstantValue(obj);
         if (!v || v->im != 0 || !std::isfinite(v->re)) {
             return std::nullopt;
         }
         return constant(v->re);
     }
     MathObj def = GetVarDefinition(obj, true, true);
-    if (def == nullptr || depth > DEEPEST_DEFINITION) {
+    if (def == nullptr || depth > DEEPEST_BALL_DEFINITION) {
         return std::nullopt;
     }
-    return node(def, depth + DEEPEST_DEFINITION / 4);
+    return node(def, depth + DEEPEST_BALL_DEFINITION / 4);
 }
 
 // The functions of one argument: what each becomes, whether it takes only a real argument
 // (branch cuts and the real-analytic forms mean the calculator's value for a real argument
 // only) and whether a real argument may give a value that is not real.
-struct UnaryForm {
+struct BallUnaryForm {
     int32_t code;
     BallOp op;
     bool realOnly;
     bool mayTurnComplex;
 };
 
-constexpr std::array<UnaryForm, 21> UNARY_FORMS = {{
+constexpr std::array<BallUnaryForm, 21> BALL_UNARY_FORMS = {{
     {SIN_CODE, BallOp::SIN, false, false},        {COS_CODE, BallOp::COS, false, false},
     {TAN_CODE, BallOp::TAN, false, false},        {CSC_CODE, BallOp::CSC, false, false},
     {SEC_CODE, BallOp::SEC, false, false},        {COT_CODE, BallOp::COT, false, false},
@@ -232,9 +232,9 @@ constexpr std::array<UnaryForm, 21> UNARY_FORMS = {{
     {STEP_CODE, BallOp::STEP, true, false},
 }};
 
-std::optional<int32_t> Compiler::unary(int32_t code, int32_t child) {
+std::optional<int32_t> BallCompiler::unary(int32_t code, int32_t child) {
     const bool real = at(child).real;
-    for (const UnaryForm& form : UNARY_FORMS) {
+    for (const BallUnaryForm& form : BALL_UNARY_FORMS) {
         if (form.code != code) {
             continue;
         }
@@ -247,7 +247,7 @@ std::optional<int32_t> Compiler::unary(int32_t code, int32_t child) {
 }
 
 // mod(a, b): the argument is the pair (a, b).
-std::optional<int32_t> Compiler::pair(MathObj argument, int32_t depth, BallOp op) {
+std::optional<int32_t> BallCompiler::pair(MathObj argument, int32_t depth, BallOp op) {
     if (ObjType(argument) != OBJ_MATRIX || SubObjCount(argument) != 2) {
         return std::nullopt;
     }
@@ -255,7 +255,7 @@ std::optional<int32_t> Compiler::pair(MathObj argument, int32_t depth, BallOp op
 }
 
 // min and max of a list of scalars.
-std::optional<int32_t> Compiler::list(MathObj argument, int32_t depth, BallOp op) {
+std::optional<int32_t> BallCompiler::list(MathObj argument, int32_t depth, BallOp op) {
     if (ObjType(argument) != OBJ_MATRIX || SubObjCount(argument) < 1) {
         return std::nullopt;
     }
@@ -268,7 +268,7 @@ std::optional<int32_t> Compiler::list(MathObj argument, int32_t depth, BallOp op
     return children(argument, depth + 1, op, true, true);
 }
 
-std::optional<int32_t> Compiler::call(MathObj obj, int32_t depth) {
+std::optional<int32_t> BallCompiler::call(MathObj obj, int32_t depth) {
     MathObj function = Child(obj, 0);
     MathObj argument = Child(obj, 1);
     if (function == nullptr || argument == nullptr || SubObjCount(obj) != 2) {
@@ -295,8 +295,8 @@ std::optional<int32_t> Compiler::call(MathObj obj, int32_t depth) {
     return unary(code, *a);
 }
 
-std::optional<int32_t> Compiler::node(MathObj obj, int32_t depth) {
-    if (obj == nullptr || depth > 4 * DEEPEST_DEFINITION * DEEPEST_DEFINITION) {
+std::optional<int32_t> BallCompiler::node(MathObj obj, int32_t depth) {
+    if (obj == nullptr || depth > 4 * DEEPEST_BALL_DEFINITION * DEEPEST_BALL_DEFINITION) {
         return std::nullopt;
     }
     switch (ObjType(obj)) {
@@ -350,7 +350,7 @@ std::optional<BallProgram> CompileBallProgram(MathObj integrand, MathObj variabl
     if (integrand == nullptr || variable == nullptr) {
         return std::nullopt;
     }
-    Compiler compiler(variable);
+    BallCompiler compiler(variable);
     const std::optional<int32_t> root = compiler.node(integrand, 0);
     if (!root) {
         return std::nullopt;

@@ -10,35 +10,35 @@ namespace qv {
 namespace {
 
 // acb_t values that clear themselves.
-class Ball {
+class AcbBall {
 public:
-    Ball() { acb_init(b_); }
-    ~Ball() { acb_clear(b_); }
-    Ball(const Ball&) = delete;
-    Ball& operator=(const Ball&) = delete;
-    Ball(Ball&&) = delete;
-    Ball& operator=(Ball&&) = delete;
+    AcbBall() { acb_init(b_); }
+    ~AcbBall() { acb_clear(b_); }
+    AcbBall(const AcbBall&) = delete;
+    AcbBall& operator=(const AcbBall&) = delete;
+    AcbBall(AcbBall&&) = delete;
+    AcbBall& operator=(AcbBall&&) = delete;
     acb_ptr get() { return b_; }
 
 private:
     acb_t b_;
 };
 
-class Real {
+class ArbBall {
 public:
-    Real() { arb_init(r_); }
-    ~Real() { arb_clear(r_); }
-    Real(const Real&) = delete;
-    Real& operator=(const Real&) = delete;
-    Real(Real&&) = delete;
-    Real& operator=(Real&&) = delete;
+    ArbBall() { arb_init(r_); }
+    ~ArbBall() { arb_clear(r_); }
+    ArbBall(const ArbBall&) = delete;
+    ArbBall& operator=(const ArbBall&) = delete;
+    ArbBall(ArbBall&&) = delete;
+    ArbBall& operator=(ArbBall&&) = delete;
     arb_ptr get() { return r_; }
 
 private:
     arb_t r_;
 };
 
-struct Evaluation {
+struct BallEvaluation {
     const BallProgram& program;
     const acb_srcptr x;
     const int analytic;
@@ -64,7 +64,7 @@ private:
 
 // out = |z|^p over a real ball z that holds 0, p > 0: between 0 and the largest |z|^p; the sign
 // of a real odd root turns it into -M .. M. Not finite where z is not real.
-void PowerAcrossZero(acb_t out, const acb_t z, const arb_t p, bool symmetric, slong prec) {
+void BallPowerAcrossZero(acb_t out, const acb_t z, const arb_t p, bool symmetric, slong prec) {
     if (!arb_is_zero(acb_imagref(z)) || !arb_is_positive(p)) {
         acb_indeterminate(out);
         return;
@@ -72,7 +72,7 @@ void PowerAcrossZero(acb_t out, const acb_t z, const arb_t p, bool symmetric, sl
     arf_t m;
     arf_init(m);
     arb_get_abs_ubound_arf(m, acb_realref(z), prec);
-    Real top;
+    ArbBall top;
     arb_set_arf(top.get(), m);
     arb_pow(top.get(), top.get(), p, prec);
     arb_get_ubound_arf(m, top.get(), prec);
@@ -90,10 +90,10 @@ void PowerAcrossZero(acb_t out, const acb_t z, const arb_t p, bool symmetric, sl
 // (-b)^(num/den) as the calculator gives it for a real base: a positive base's principal power;
 // a negative base's |b|^(num/den) with the sign of (-1)^num where den is odd, times
 // e^(i pi num/den) where den is even. Continued off the real line analytically on each side.
-void Evaluation::powerFraction(const BallNode& n, acb_t out) const {
-    Ball base;
+void BallEvaluation::powerFraction(const BallNode& n, acb_t out) const {
+    AcbBall base;
     eval(kid(n, 0), base.get());
-    Real p;
+    ArbBall p;
     arb_set_si(p.get(), n.num);
     arb_div_si(p.get(), p.get(), n.den, prec);
     arb_srcptr re = acb_realref(base.get());
@@ -108,7 +108,7 @@ void Evaluation::powerFraction(const BallNode& n, acb_t out) const {
         if (odd && n.den % 2 != 0) {
             acb_neg(out, out);
         } else if (odd) {
-            Ball turn;
+            AcbBall turn;
             acb_set_arb(turn.get(), p.get());
             acb_exp_pi_i(turn.get(), turn.get(), prec);
             acb_mul(out, out, turn.get(), prec);
@@ -121,30 +121,30 @@ void Evaluation::powerFraction(const BallNode& n, acb_t out) const {
     }
     if (odd && n.den % 2 == 0) {
         // A complex value for a negative base, a real one for a positive: |value| <= M.
-        PowerAcrossZero(out, base.get(), p.get(), true, prec);
+        BallPowerAcrossZero(out, base.get(), p.get(), true, prec);
         arb_set(acb_imagref(out), acb_realref(out));
         return;
     }
-    PowerAcrossZero(out, base.get(), p.get(), odd, prec);
+    BallPowerAcrossZero(out, base.get(), p.get(), odd, prec);
 }
 
 // b^p, p not a fraction a negative base may take: no value for a negative base.
-void Evaluation::powerReal(const BallNode& n, acb_t out) const {
-    Ball base;
+void BallEvaluation::powerReal(const BallNode& n, acb_t out) const {
+    AcbBall base;
     eval(kid(n, 0), base.get());
-    Real p;
+    ArbBall p;
     arb_set_d(p.get(), n.value);
     if (arb_is_positive(acb_realref(base.get()))) {
         acb_pow_arb(out, base.get(), p.get(), prec);
     } else if (analytic == 0 && arb_is_nonnegative(acb_realref(base.get()))) {
-        PowerAcrossZero(out, base.get(), p.get(), false, prec);
+        BallPowerAcrossZero(out, base.get(), p.get(), false, prec);
     } else {
         acb_indeterminate(out);
     }
 }
 
 // step(z): 0 below 0, 1 from 0 on.
-void Evaluation::step(acb_t out) const {
+void BallEvaluation::step(acb_t out) const {
     arb_srcptr re = acb_realref(out);
     if (arb_is_positive(re) || (analytic == 0 && arb_is_nonnegative(re))) {
         acb_one(out);
@@ -163,9 +163,9 @@ void Evaluation::step(acb_t out) const {
 
 // round(z), ties to even: floor(z + 1/2) away from the ties, either that or ceiling(z - 1/2)
 // at one; the union holds both.
-void Evaluation::round(acb_t out) const {
-    Ball up;
-    Ball down;
+void BallEvaluation::round(acb_t out) const {
+    AcbBall up;
+    AcbBall down;
     acb_set_d(up.get(), 0.5);
     acb_add(up.get(), out, up.get(), prec);
     acb_real_floor(up.get(), up.get(), analytic, prec);
@@ -176,10 +176,10 @@ void Evaluation::round(acb_t out) const {
 }
 
 // mod(a, b) = a - b floor(a / b): the sign of b, as the calculator gives it.
-void Evaluation::mod(const BallNode& n, acb_t out) const {
-    Ball a;
-    Ball b;
-    Ball q;
+void BallEvaluation::mod(const BallNode& n, acb_t out) const {
+    AcbBall a;
+    AcbBall b;
+    AcbBall q;
     eval(kid(n, 0), a.get());
     eval(kid(n, 1), b.get());
     acb_div(q.get(), a.get(), b.get(), prec);
@@ -189,7 +189,7 @@ void Evaluation::mod(const BallNode& n, acb_t out) const {
 }
 
 // The functions of one argument, out holding the argument's value.
-void Evaluation::elementary(BallOp op, acb_t out) const {
+void BallEvaluation::elementary(BallOp op, acb_t out) const {
     switch (op) {
     case BallOp::SQRT:
         acb_sqrt_analytic(out, out, analytic, prec);
@@ -198,7 +198,7 @@ void Evaluation::elementary(BallOp op, acb_t out) const {
         acb_log_analytic(out, out, analytic, prec);
         return;
     case BallOp::LOG10: {
-        Ball ten;
+        AcbBall ten;
         acb_log_analytic(out, out, analytic, prec);
         acb_set_ui(ten.get(), 10);
         acb_log(ten.get(), ten.get(), prec);
@@ -269,9 +269,9 @@ void Evaluation::elementary(BallOp op, acb_t out) const {
 }
 
 // Sums, products, min and max of the children, left to right.
-void Evaluation::fold(const BallNode& n, acb_t out) const {
+void BallEvaluation::fold(const BallNode& n, acb_t out) const {
     eval(kid(n, 0), out);
-    Ball next;
+    AcbBall next;
     for (int32_t k = 1; k < n.count; ++k) {
         eval(kid(n, k), next.get());
         switch (n.op) {
@@ -291,7 +291,7 @@ void Evaluation::fold(const BallNode& n, acb_t out) const {
     }
 }
 
-void Evaluation::eval(int32_t i, acb_t out) const {
+void BallEvaluation::eval(int32_t i, acb_t out) const {
     const BallNode& n = node(i);
     switch (n.op) {
     case BallOp::CONSTANT:
@@ -325,7 +325,7 @@ void Evaluation::eval(int32_t i, acb_t out) const {
         acb_neg(out, out);
         return;
     case BallOp::DIVIDE: {
-        Ball d;
+        AcbBall d;
         eval(kid(n, 0), out);
         eval(kid(n, 1), d.get());
         acb_div(out, out, d.get(), prec);
@@ -342,7 +342,7 @@ void Evaluation::eval(int32_t i, acb_t out) const {
         powerReal(n, out);
         return;
     case BallOp::POWER: {
-        Ball e;
+        AcbBall e;
         eval(kid(n, 0), out);
         eval(kid(n, 1), e.get());
         if (arb_is_positive(acb_realref(out))) {
@@ -376,12 +376,17 @@ void Evaluation::eval(int32_t i, acb_t out) const {
 } // namespace
 
 void EvaluateBall(const BallProgram& program, acb_t out, const acb_t x, bool analytic, slong prec) {
-    if (program.root < 0) {
+    EvaluateBallNode(program, program.root, out, x, analytic, prec);
+}
+
+void EvaluateBallNode(const BallProgram& program, int32_t node, acb_t out, const acb_t x,
+                      bool analytic, slong prec) {
+    if (node < 0 || static_cast<size_t>(node) >= program.nodes.size()) {
         acb_indeterminate(out);
         return;
     }
-    const Evaluation e{program, x, analytic ? 1 : 0, prec};
-    e.eval(program.root, out);
+    const BallEvaluation e{program, x, analytic ? 1 : 0, prec};
+    e.eval(node, out);
 }
 
 std::optional<BallBox> BallAtPoint(const BallProgram& program, double x) {
@@ -390,15 +395,15 @@ std::optional<BallBox> BallAtPoint(const BallProgram& program, double x) {
     }
     std::optional<BallBox> box;
     const bool ran = RunGuarded([&] {
-        Ball at;
-        Ball value;
+        AcbBall at;
+        AcbBall value;
         acb_set_d(at.get(), x);
         EvaluateBall(program, value.get(), at.get(), false, BALL_PRECISION);
         if (!acb_is_finite(value.get())) {
             return;
         }
-        Real low;
-        Real high;
+        ArbBall low;
+        ArbBall high;
         BallBox b;
         arb_srcptr re = acb_realref(value.get());
         arb_srcptr im = acb_imagref(value.get());

@@ -19,22 +19,25 @@ bool _ballsAllowed = true;
 namespace {
 
 // The relative accuracy asked of each integral, in bits: a double's.
-constexpr slong GOAL_BITS = 53;
+constexpr slong BALL_GOAL_BITS = 53;
 // The absolute tolerance that ends the refinement is this part of the rough size of the
 // integral of |f| (the widest of a few point values times the width): an integral of 0 stops
 // there instead of chasing a relative goal it can never meet.
-constexpr double ABSOLUTE_SHARE = 0x1p-60;
+constexpr double BALL_ABSOLUTE_SHARE = 0x1p-60;
+// Where every point value is 0, the absolute tolerance per unit of width: an integrand 0 as
+// it is (sin x - sin x) ends there, not at the budget.
+constexpr double BALL_BLIND_TOLERANCE = 0x1p-100;
 // Point values read for that size.
-constexpr int32_t SIZE_POINTS = 16;
+constexpr int32_t BALL_SIZE_POINTS = 16;
 
 // Thrown by the library's abort hook, caught by RunGuarded.
-struct LibraryAbort {};
+struct BallLibraryAbort {};
 
-[[noreturn]] void ThrowLibraryAbort() {
-    throw LibraryAbort{};
+[[noreturn]] void ThrowBallLibraryAbort() {
+    throw BallLibraryAbort{};
 }
 
-struct CallbackState {
+struct BallCallbackState {
     const BallProgram* program = nullptr;
     bool absolute = false;
     bool realValued = true;
@@ -46,13 +49,14 @@ struct CallbackState {
 // The integrand for the library: one evaluation of the program over the ball x, analytic where
 // the library asks (order 1), counted and polled for an interruption. Nothing may leave it as
 // an exception but the library's own abort.
-int Integrand(acb_ptr out, const acb_t x, void* param, slong order, slong prec) {
-    auto* state = static_cast<CallbackState*>(param);
+int BallIntegrand(acb_ptr out, const acb_t x, void* param, slong order, slong prec) {
+    auto* state = static_cast<BallCallbackState*>(param);
     if (state->interruption || ++state->evaluations > state->most) {
         acb_indeterminate(out);
         return 0;
     }
     ++_ballEvaluations;
+    ++_integrandEvaluations;
     try {
         xCheckAbort();
     } catch (...) {
@@ -84,8 +88,8 @@ double RoughSize(const BallProgram& program, double a, double b) {
     acb_t value;
     acb_init(at);
     acb_init(value);
-    for (int32_t k = 0; k < SIZE_POINTS; ++k) {
-        const double x = a + (b - a) * (k + 0.5) / SIZE_POINTS;
+    for (int32_t k = 0; k < BALL_SIZE_POINTS; ++k) {
+        const double x = a + (b - a) * (k + 0.5) / BALL_SIZE_POINTS;
         acb_set_d(at, x);
         EvaluateBall(program, value, at, false, BALL_PRECISION);
         if (acb_is_finite(value)) {
@@ -103,7 +107,7 @@ double RoughSize(const BallProgram& program, double a, double b) {
 namespace {
 
 // The enclosure in doubles: the midpoint rounded, the radius grown by the rounding.
-std::optional<CertifiedBall> ToDoubles(const acb_t r) {
+std::optional<CertifiedBall> BallToDoubles(const acb_t r) {
     if (!acb_is_finite(r)) {
         return std::nullopt;
     }
@@ -132,10 +136,10 @@ std::optional<CertifiedBall> ToDoubles(const acb_t r) {
 
 bool RunGuarded(const std::function<void()>& body) {
     // The library calls the hook instead of abort(); it never returns to the library.
-    flint_set_abort(ThrowLibraryAbort);
+    flint_set_abort(ThrowBallLibraryAbort);
     try {
         body();
-    } catch (const LibraryAbort&) {
+    } catch (const BallLibraryAbort&) {
         return false;
     }
     return true;
@@ -147,8 +151,9 @@ std::optional<CertifiedBall> IntegrateBall(const BallProgram& program, double a,
     if (!(a < b) || !std::isfinite(a) || !std::isfinite(b) || budget <= 0 || program.root < 0) {
         return std::nullopt;
     }
-    CallbackState state{&program, absolute, program.nodes[static_cast<size_t>(program.root)].real,
-                        0,        budget,   nullptr};
+    BallCallbackState state{
+        &program, absolute, program.nodes[static_cast<size_t>(program.root)].real,
+        0,        budget,   nullptr};
     std::optional<CertifiedBall> ball;
     const bool ran = RunGuarded([&] {
         acb_t result;
@@ -164,11 +169,13 @@ std::optional<CertifiedBall> IntegrateBall(const BallProgram& program, double a,
         options->eval_limit = budget;
         acb_set_d(lo, a);
         acb_set_d(hi, b);
-        mag_set_d(tol, ABSOLUTE_SHARE * RoughSize(program, a, b));
-        acb_calc_integrate(result, Integrand, &state, lo, hi, GOAL_BITS, tol, options,
+        const double rough = RoughSize(program, a, b);
+        mag_set_d(tol, rough > 0 ? BALL_ABSOLUTE_SHARE * rough
+                                 : BALL_BLIND_TOLERANCE * std::max(1.0, b - a));
+        acb_calc_integrate(result, BallIntegrand, &state, lo, hi, BALL_GOAL_BITS, tol, options,
                            BALL_PRECISION);
         if (!state.interruption) {
-            ball = ToDoubles(result);
+            ball = BallToDoubles(result);
         }
         mag_clear(tol);
         acb_clear(hi);

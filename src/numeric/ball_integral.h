@@ -18,7 +18,8 @@ namespace qv {
 // The working precision of every ball, in bits.
 constexpr slong BALL_PRECISION = 128;
 
-// Ball evaluations of integrands so far (tests read it to pin the work an integral takes).
+// Ball evaluations of integrands so far (tests read it to pin the work an integral takes); each
+// counts among the integrand evaluations too.
 extern int64_t _ballEvaluations;
 
 // Whether definite integrals try the balls first (tests turn them off to judge the methods

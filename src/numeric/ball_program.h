@@ -89,6 +89,9 @@ struct BallProgram {
 // analytic over x (a jump, a corner, a branch cut met) is not finite. The caller guards against
 // the library's aborts (ball_integral.h).
 void EvaluateBall(const BallProgram& program, acb_t out, const acb_t x, bool analytic, slong prec);
+// The same for the part of the program at one node.
+void EvaluateBallNode(const BallProgram& program, int32_t node, acb_t out, const acb_t x,
+                      bool analytic, slong prec);
 
 // The enclosure of the program's value at the point x: each part's lower and upper end; nothing
 // where the ball is not finite.

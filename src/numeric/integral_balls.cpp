@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "numeric/ball_poles.h"
 #include "numeric/ball_program.h"
 
 namespace qv {
@@ -16,19 +17,22 @@ namespace {
 // The ball evaluations one integral may take, its value and the integral of |f| together.
 constexpr int64_t BALL_BUDGET = 100'000;
 // More points than this are not split at: the rules' own bisection finds them.
-constexpr size_t MOST_SPLITS = 64;
+constexpr size_t MOST_BALL_SPLITS = 10'000;
 // Within this part of the integral of |f|, a value and its error are rounding: 0.
-constexpr double ZERO_SHARE = 1e-12;
+constexpr double BALL_ZERO_SHARE = 1e-12;
+// What the integral of |f| may take: this many times what the value took, and at least this.
+constexpr int64_t L1_BUDGET_RATIO = 20;
+constexpr int64_t LEAST_L1_BUDGET = 15'000;
 // A value this small beside the rough size of the integral of |f| may be 0.
-constexpr double ROUGH_ZERO_SHARE = 1e-10;
+constexpr double BALL_ROUGH_ZERO_SHARE = 1e-10;
 
-bool CutOut(ShownKind kind) {
+bool CutOutOfBalls(ShownKind kind) {
     return kind == ShownKind::NON_INTEGRABLE || kind == ShownKind::SINGULAR ||
            kind == ShownKind::REMOVABLE;
 }
 
 // Where the range splits: every point the readers found inside it, and a peak's two flanks.
-std::vector<double> Splits(const ShownPoints& shown, double lo, double hi) {
+std::vector<double> BallSplits(const ShownPoints& shown, double lo, double hi) {
     std::vector<double> at;
     for (const ShownPoint& p : shown.points) {
         if (p.kind == ShownKind::PEAK) {
@@ -40,7 +44,7 @@ std::vector<double> Splits(const ShownPoints& shown, double lo, double hi) {
     std::erase_if(at, [lo, hi](double x) { return !(x > lo && x < hi); });
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
-    if (at.size() > MOST_SPLITS) {
+    if (at.size() > MOST_BALL_SPLITS) {
         at.clear();
     }
     return at;
@@ -48,9 +52,9 @@ std::vector<double> Splits(const ShownPoints& shown, double lo, double hi) {
 
 // The integral of f (|f| where absolute is set) over the segments, added; nothing where a
 // segment has no finite enclosure.
-std::optional<CertifiedBall> OverSegments(const BallProgram& program,
-                                          const std::vector<double>& ends, bool absolute,
-                                          int64_t& budget) {
+std::optional<CertifiedBall> BallsOverSegments(const BallProgram& program,
+                                               const std::vector<double>& ends, bool absolute,
+                                               int64_t& budget) {
     CertifiedBall sum;
     for (size_t i = 0; i + 1 < ends.size(); ++i) {
         const std::optional<CertifiedBall> b =
@@ -67,34 +71,70 @@ std::optional<CertifiedBall> OverSegments(const BallProgram& program,
     return sum;
 }
 
-double Modulus(const CertifiedBall& b) {
+double BallModulus(const CertifiedBall& b) {
     return std::hypot(b.midRe, b.midIm);
 }
 
 } // namespace
 
-BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const ShownPoints& shown) {
+std::optional<BallProgram> IntegrandBalls(const IntegContext& ctx) {
+    if (!_ballsAllowed) {
+        return std::nullopt;
+    }
+    return CompileBallProgram(ctx.integrand, ctx.variable);
+}
+
+PointsByBalls CheckPointsByBalls(const std::optional<BallProgram>& program,
+                                 const ShownPoints& shown, double lo, double hi) {
+    PointsByBalls checked{shown, false};
+    if (!program) {
+        return checked;
+    }
+    const bool ran = RunGuarded([&] {
+        for (ShownPoint& p : checked.shown.points) {
+            if (!CutOutOfBalls(p.kind)) {
+                continue;
+            }
+            if (ProvenPole(*program, p.x, lo, hi)) {
+                checked.provenPole = true;
+                return;
+            }
+            if (BoundedAround(*program, p.x)) {
+                // No pole: a point the rules split at, as a corner.
+                p.kind = ShownKind::KINK;
+            }
+        }
+    });
+    if (!ran) {
+        return PointsByBalls{shown, false};
+    }
+    checked.shown.diverges =
+        std::any_of(checked.shown.points.begin(), checked.shown.points.end(),
+                    [](const ShownPoint& p) { return p.kind == ShownKind::NON_INTEGRABLE; });
+    return checked;
+}
+
+BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
+                         const std::optional<BallProgram>& program) {
     BallVerdict verdict;
-    if (!_ballsAllowed || !std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) {
+    if (!program || !std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) {
         return verdict;
     }
     if (std::any_of(shown.points.begin(), shown.points.end(),
-                    [](const ShownPoint& p) { return CutOut(p.kind); })) {
+                    [](const ShownPoint& p) { return CutOutOfBalls(p.kind); })) {
         return verdict;
     }
-    const std::optional<BallProgram> program = CompileBallProgram(ctx.integrand, ctx.variable);
-    if (!program) {
-        return verdict;
-    }
-    std::vector<double> ends = Splits(shown, lo, hi);
+    std::vector<double> ends = BallSplits(shown, lo, hi);
     ends.insert(ends.begin(), lo);
     ends.push_back(hi);
     int64_t budget = BALL_BUDGET;
-    const std::optional<CertifiedBall> value = OverSegments(*program, ends, false, budget);
+    const std::optional<CertifiedBall> value = BallsOverSegments(*program, ends, false, budget);
+    const int64_t spent = BALL_BUDGET - budget;
+    verdict.spent = spent;
     if (!value) {
         return verdict;
     }
-    const double size = Modulus(*value);
+    const double size = BallModulus(*value);
     // A value within the arithmetic's reach of the integral of |f| is 0: the range's ends are
     // themselves rounded to doubles (the integral of cos 3x cos 5x up to 2 pi in doubles is
     // -2.4e-16). The integral of |f| is asked for only where the value is that small beside a
@@ -103,9 +143,14 @@ BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const Sh
     if (!RunGuarded([&] { rough = RoughSize(*program, lo, hi); })) {
         return verdict;
     }
-    if (size + value->radius <= ROUGH_ZERO_SHARE * rough || size <= value->radius) {
-        const std::optional<CertifiedBall> l1 = OverSegments(*program, ends, true, budget);
-        if (l1 && size + value->radius <= ZERO_SHARE * (l1->midRe - l1->radius)) {
+    if (size + value->radius <= BALL_ROUGH_ZERO_SHARE * rough || size <= value->radius) {
+        // |f| has a corner at each zero of f, which the rules close in on: where f is 0 as it
+        // is (sin x - sin x), at every point, so the integral of |f| is asked within a share.
+        int64_t share = std::min(budget, std::max(LEAST_L1_BUDGET, L1_BUDGET_RATIO * spent));
+        const int64_t before = share;
+        const std::optional<CertifiedBall> l1 = BallsOverSegments(*program, ends, true, share);
+        verdict.spent += before - share;
+        if (l1 && size + value->radius <= BALL_ZERO_SHARE * (l1->midRe - l1->radius)) {
             verdict.kind = BallVerdictKind::ZERO;
             return verdict;
         }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "numeric/ball_integral.h"
+#include "numeric/ball_program.h"
 #include "numeric/forward.h"
 #include "numeric/integral_panels.h"
 #include "numeric/shown_points.h"
@@ -26,12 +27,28 @@ struct BallVerdict {
     ComplexValue value;
     // An enclosure too wide for the tolerance: a value of the methods over samples must lie in it.
     std::optional<CertifiedBall> enclosure;
+    // The ball evaluations taken.
+    int64_t spent = 0;
 };
 
+// The integrand's ball program, where the balls may be tried and it has one.
+[[nodiscard]] std::optional<BallProgram> IntegrandBalls(const IntegContext& ctx);
+
+// The readers' points as the balls see them: a point where the integrand is bounded all around
+// is no pole (a Lorentzian far narrower than a reading can tell), and a pole of order 1 or more
+// the balls prove leaves the integral with no value.
+struct PointsByBalls {
+    ShownPoints shown;
+    bool provenPole = false;
+};
+[[nodiscard]] PointsByBalls CheckPointsByBalls(const std::optional<BallProgram>& program,
+                                               const ShownPoints& shown, double lo, double hi);
+
 // What the balls say of the integral over [lo, hi] (lo < hi); undecided over an infinite range,
-// at a singular or removable point the readers found, where the integrand has no ball form, or
-// where the balls found no finite enclosure within their budget.
+// at a singular or removable point, where the integrand has no ball form, or where the balls
+// found no finite enclosure within their budget.
 [[nodiscard]] BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi,
-                                       const ShownPoints& shown);
+                                       const ShownPoints& shown,
+                                       const std::optional<BallProgram>& program);
 
 } // namespace qv

@@ -155,7 +155,8 @@ struct Checker {
     }
 };
 
-Checker MakeChecker(const IntegContext& ctx, double lo, double hi) {
+// spent: the evaluations the balls took before, which a "?" counts too.
+Checker MakeChecker(const IntegContext& ctx, double lo, double hi, int64_t spent) {
     Checker c;
     const bool infinite = !std::isfinite(lo) || !std::isfinite(hi);
     if (infinite) {
@@ -167,7 +168,7 @@ Checker MakeChecker(const IntegContext& ctx, double lo, double hi) {
     if (ctx.frequency > 0) {
         std::swap(c.firstKind, c.secondKind);
     }
-    c.budget = {0, std::min(FIRST_CHECK_BUDGET, _integrandEvaluationBudget)};
+    c.budget = {spent, spent + std::min(FIRST_CHECK_BUDGET, _integrandEvaluationBudget)};
     return c;
 }
 
@@ -359,7 +360,8 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
 // The value the methods over samples agree on, 0, or none. The panels' estimate stands where a
 // rule of the library confirms it; where the panels cannot settle, rules of the library's two
 // kinds that agree give the value.
-void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& shown) {
+void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
+                    int64_t ballsSpent) {
     if (shown.unbounded) {
         // More pieces than the rules may take: no value, and no sample need be taken to say so.
         PushReal(NOT_A_NUMBER);
@@ -378,7 +380,7 @@ void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& 
     }
     // What the pieces saw is no sample of the methods over the whole range.
     valuesNotZero = 0;
-    Checker checker = MakeChecker(ctx, lo, hi);
+    Checker checker = MakeChecker(ctx, lo, hi, ballsSpent);
     ctx.meanZeroTail =
         checker.split && FastestFrequency(checker.split->rest.get(), ctx.variable, lo, hi) == 0;
     EarlyChecks early = CheckFirst(ctx, checker, lo, hi);
@@ -415,12 +417,14 @@ void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& 
 // on, kept only where it lies inside the balls' enclosure (where they found one).
 void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     const ShownPoints shown = ReadShownPoints(ctx.integrand, ctx.variable, lo, hi);
-    if (shown.diverges) {
+    const std::optional<BallProgram> program = IntegrandBalls(ctx);
+    const PointsByBalls checked = CheckPointsByBalls(program, shown, lo, hi);
+    if (checked.provenPole || checked.shown.diverges) {
         // A pole the integral cannot pass: no value, and no sample need be taken to say so.
         PushReal(NOT_A_NUMBER);
         return;
     }
-    const BallVerdict balls = JudgeByBalls(ctx, lo, hi, shown);
+    const BallVerdict balls = JudgeByBalls(ctx, lo, hi, checked.shown, program);
     if (balls.kind == BallVerdictKind::VALUE) {
         PushComplex(balls.value.re, balls.value.im);
         return;
@@ -429,7 +433,12 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         PushReal(0);
         return;
     }
-    JudgeBySamples(ctx, lo, hi, shown);
+    if (shown.diverges) {
+        // The readers' pole, which the balls could not refute with a value.
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
+    JudgeBySamples(ctx, lo, hi, shown, balls.spent);
     if (balls.enclosure) {
         const ComplexValue v = PopComplex();
         const bool inside = std::hypot(v.re - balls.enclosure->midRe,

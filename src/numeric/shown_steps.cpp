@@ -16,9 +16,9 @@ namespace qv {
 
 namespace {
 
-// A finite range is split at no more than this many jumps; past them the steps are not
-// counted and the integral has no value.
-constexpr size_t MOST_JUMPS = 999;
+// A finite range is split at no more than this many jumps; past them the steps are not counted,
+// and only the balls' own bisection may still give the integral a value.
+constexpr size_t MOST_JUMPS = 10'000;
 
 struct Step {
     MathObj call = nullptr;

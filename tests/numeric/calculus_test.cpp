@@ -230,9 +230,9 @@ TEST_F(Calculus, IntegralsAgreeWithTheirValues) {
 }
 
 // Each count pins the work: the ball evaluations of a certified integral (x, the odd cubic,
-// sin), and where a singular end leaves the integral to the methods over samples (ln x, x^-1/2)
-// the panels' and the independent check's together (tanh-sinh as the second rule, asked before
-// the panels).
+// sin), all its integrand evaluations, and where a singular end leaves the integral to the methods
+// over samples (ln x, x^-1/2) the panels' and the independent check's together (tanh-sinh as the
+// second rule, asked before the panels).
 TEST_F(Calculus, IntegrationCountsItsWork) {
     const struct {
         const char* text;
@@ -240,10 +240,10 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
         int64_t evaluations;
         int64_t balls;
     } cases[] = {
-        {"Integral(x*d*x):(0):(1)", 0.5, 0, 10},
+        {"Integral(x*d*x):(0):(1)", 0.5, 10, 10},
         // 0: the integral of |f| too, whose corners at the zeros the rules close in on.
-        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 0, 3973},
-        {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 0, 21},
+        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 3973, 3973},
+        {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 21, 21},
         {"Integral(ln(x)*d*x):(0):(1)", -1, 1023, 0},
         {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1910, 0},
     };
