@@ -9,6 +9,7 @@
 
 #include "numeric/ball_poles.h"
 #include "numeric/ball_program.h"
+#include "numeric/integrand_frequency.h"
 
 namespace qv {
 
@@ -16,6 +17,9 @@ namespace {
 
 // The ball evaluations one integral may take, its value and the integral of |f| together.
 constexpr int64_t BALL_BUDGET = 100'000;
+// Radians of the fastest oscillation the rules follow with one evaluation, somewhat fewer than
+// they did (sin 46351x over [-1, 2] in 84,000 evaluations).
+constexpr double RADIANS_PER_BALL_EVALUATION = 1.6;
 // More points than this are not split at: the rules' own bisection finds them.
 constexpr size_t MOST_BALL_SPLITS = 10'000;
 // Within this part of the integral of |f|, a value and its error are rounding: 0.
@@ -118,6 +122,14 @@ BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const Sh
                          const std::optional<BallProgram>& program) {
     BallVerdict verdict;
     if (!program || !std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) {
+        return verdict;
+    }
+    // The rules take about 0.6 evaluations a radian of the fastest oscillation (powers of it
+    // counted): one the budget cannot follow is left to the methods over samples, whose own
+    // budget it spares.
+    const double frequency = FastestFrequencyOfPowers(ctx.integrand, ctx.variable, lo, hi);
+    if (!(frequency * (hi - lo) <=
+          RADIANS_PER_BALL_EVALUATION * static_cast<double>(BALL_BUDGET))) {
         return verdict;
     }
     if (std::any_of(shown.points.begin(), shown.points.end(),

@@ -168,7 +168,9 @@ Checker MakeChecker(const IntegContext& ctx, double lo, double hi, int64_t spent
     if (ctx.frequency > 0) {
         std::swap(c.firstKind, c.secondKind);
     }
-    c.budget = {spent, spent + std::min(FIRST_CHECK_BUDGET, _integrandEvaluationBudget)};
+    // What the balls spent leaves the first rule less, so that a "?" comes within its budget.
+    const int64_t left = std::max<int64_t>(NO_VALUE_BUDGET - SECOND_CHECK_RESERVE - spent, 0);
+    c.budget = {spent, spent + std::min({FIRST_CHECK_BUDGET, _integrandEvaluationBudget, left})};
     return c;
 }
 
