@@ -219,17 +219,29 @@ struct BallUnaryForm {
 };
 
 constexpr std::array<BallUnaryForm, 21> BALL_UNARY_FORMS = {{
-    {SIN_CODE, BallOp::SIN, false, false},        {COS_CODE, BallOp::COS, false, false},
-    {TAN_CODE, BallOp::TAN, false, false},        {CSC_CODE, BallOp::CSC, false, false},
-    {SEC_CODE, BallOp::SEC, false, false},        {COT_CODE, BallOp::COT, false, false},
-    {SINH_CODE, BallOp::SINH, false, false},      {COSH_CODE, BallOp::COSH, false, false},
-    {TANH_CODE, BallOp::TANH, false, false},      {CSCH_CODE, BallOp::CSCH, false, false},
-    {SECH_CODE, BallOp::SECH, false, false},      {COTH_CODE, BallOp::COTH, false, false},
-    {EXP_CODE, BallOp::EXP, false, false},        {ARCTAN_CODE, BallOp::ARCTAN, true, false},
-    {ARSINH_CODE, BallOp::ARSINH, true, false},   {LN_CODE, BallOp::LN, true, true},
-    {LOG10_CODE, BallOp::LOG10, true, true},      {FLOOR_CODE, BallOp::FLOOR, true, false},
-    {CEILING_CODE, BallOp::CEILING, true, false}, {ROUND_CODE, BallOp::ROUND, true, false},
-    {STEP_CODE, BallOp::STEP, true, false},
+    {SIN_CODE, BallOp::SIN, false, false},
+    {COS_CODE, BallOp::COS, false, false},
+    {TAN_CODE, BallOp::TAN, false, false},
+    {CSC_CODE, BallOp::CSC, false, false},
+    {SEC_CODE, BallOp::SEC, false, false},
+    {COT_CODE, BallOp::COT, false, false},
+    {SINH_CODE, BallOp::SINH, false, false},
+    {COSH_CODE, BallOp::COSH, false, false},
+    {TANH_CODE, BallOp::TANH, false, false},
+    {CSCH_CODE, BallOp::CSCH, false, false},
+    {SECH_CODE, BallOp::SECH, false, false},
+    {COTH_CODE, BallOp::COTH, false, false},
+    {EXP_CODE, BallOp::EXP, false, false},
+    {ARCTAN_CODE, BallOp::ARCTAN, true, false},
+    {ARSINH_CODE, BallOp::ARSINH, true, false},
+    {LN_CODE, BallOp::LN, true, true},
+    {LOG10_CODE, BallOp::LOG10, true, true},
+    // The steps take an argument whose value may turn complex (floor(sqrt(x))): the evaluation
+    // gives no value where it does, as the calculator gives none.
+    {FLOOR_CODE, BallOp::FLOOR, false, false},
+    {CEILING_CODE, BallOp::CEILING, false, false},
+    {ROUND_CODE, BallOp::ROUND, false, false},
+    {STEP_CODE, BallOp::STEP, false, false},
 }};
 
 std::optional<int32_t> BallCompiler::unary(int32_t code, int32_t child) {
@@ -241,7 +253,9 @@ std::optional<int32_t> BallCompiler::unary(int32_t code, int32_t child) {
         if (form.realOnly && !real) {
             return std::nullopt;
         }
-        return add({.op = form.op, .real = real && !form.mayTurnComplex}, {child});
+        const bool step = form.op == BallOp::FLOOR || form.op == BallOp::CEILING ||
+                          form.op == BallOp::ROUND || form.op == BallOp::STEP;
+        return add({.op = form.op, .real = step || (real && !form.mayTurnComplex)}, {child});
     }
     return std::nullopt;
 }
@@ -251,7 +265,7 @@ std::optional<int32_t> BallCompiler::pair(MathObj argument, int32_t depth, BallO
     if (ObjType(argument) != OBJ_MATRIX || SubObjCount(argument) != 2) {
         return std::nullopt;
     }
-    return children(argument, depth + 1, op, true, true);
+    return children(argument, depth + 1, op, false, true);
 }
 
 // min and max of a list of scalars.
@@ -265,7 +279,7 @@ std::optional<int32_t> BallCompiler::list(MathObj argument, int32_t depth, BallO
             return std::nullopt;
         }
     }
-    return children(argument, depth + 1, op, true, true);
+    return children(argument, depth + 1, op, false, true);
 }
 
 std::optional<int32_t> BallCompiler::call(MathObj obj, int32_t depth) {

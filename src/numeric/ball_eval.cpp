@@ -9,6 +9,11 @@ namespace qv {
 
 namespace {
 
+bool IsStep(BallOp op) {
+    return op == BallOp::FLOOR || op == BallOp::CEILING || op == BallOp::ROUND ||
+           op == BallOp::STEP;
+}
+
 // acb_t values that clear themselves.
 class AcbBall {
 public:
@@ -54,6 +59,12 @@ private:
         return program.kids[static_cast<size_t>(n.first + k)];
     }
     void fold(const BallNode& n, acb_t out) const;
+    // Whether a child's value over the real line is real, as the steps and ramps need: a child
+    // that may turn complex must have no imaginary part where the ball is a real one (off the
+    // line, asked to be analytic, it continues a real value or the nodes' values say none).
+    [[nodiscard]] bool realWhereNeeded(int32_t child, const acb_t value) const {
+        return node(child).real || analytic != 0 || arb_is_zero(acb_imagref(value));
+    }
     void powerFraction(const BallNode& n, acb_t out) const;
     void powerReal(const BallNode& n, acb_t out) const;
     void elementary(BallOp op, acb_t out) const;
@@ -119,13 +130,13 @@ void BallEvaluation::powerFraction(const BallNode& n, acb_t out) const {
         acb_indeterminate(out);
         return;
     }
-    if (odd && n.den % 2 == 0) {
+    if (odd && n.den % 2 == 0 && !arb_is_nonnegative(re)) {
         // A complex value for a negative base, a real one for a positive: |value| <= M.
         BallPowerAcrossZero(out, base.get(), p.get(), true, prec);
         arb_set(acb_imagref(out), acb_realref(out));
         return;
     }
-    BallPowerAcrossZero(out, base.get(), p.get(), odd, prec);
+    BallPowerAcrossZero(out, base.get(), p.get(), odd && n.den % 2 != 0, prec);
 }
 
 // b^p, p not a fraction a negative base may take: no value for a negative base.
@@ -182,6 +193,10 @@ void BallEvaluation::mod(const BallNode& n, acb_t out) const {
     AcbBall q;
     eval(kid(n, 0), a.get());
     eval(kid(n, 1), b.get());
+    if (!realWhereNeeded(kid(n, 0), a.get()) || !realWhereNeeded(kid(n, 1), b.get())) {
+        acb_indeterminate(out);
+        return;
+    }
     acb_div(q.get(), a.get(), b.get(), prec);
     acb_real_floor(q.get(), q.get(), analytic, prec);
     acb_mul(q.get(), q.get(), b.get(), prec);
@@ -192,6 +207,13 @@ void BallEvaluation::mod(const BallNode& n, acb_t out) const {
 void BallEvaluation::elementary(BallOp op, acb_t out) const {
     switch (op) {
     case BallOp::SQRT:
+        if (analytic == 0 && arb_is_zero(acb_imagref(out)) &&
+            arb_is_nonnegative(acb_realref(out))) {
+            // A real argument not below 0: the real root, as the calculator's (the complex root
+            // of a ball that touches 0 spreads into the imaginary part).
+            arb_sqrt(acb_realref(out), acb_realref(out), prec);
+            return;
+        }
         acb_sqrt_analytic(out, out, analytic, prec);
         return;
     case BallOp::LN:
@@ -271,9 +293,18 @@ void BallEvaluation::elementary(BallOp op, acb_t out) const {
 // Sums, products, min and max of the children, left to right.
 void BallEvaluation::fold(const BallNode& n, acb_t out) const {
     eval(kid(n, 0), out);
+    const bool ramp = n.op == BallOp::MIN || n.op == BallOp::MAX;
+    if (ramp && !realWhereNeeded(kid(n, 0), out)) {
+        acb_indeterminate(out);
+        return;
+    }
     AcbBall next;
     for (int32_t k = 1; k < n.count; ++k) {
         eval(kid(n, k), next.get());
+        if (ramp && !realWhereNeeded(kid(n, k), next.get())) {
+            acb_indeterminate(out);
+            return;
+        }
         switch (n.op) {
         case BallOp::ADD:
             acb_add(out, out, next.get(), prec);
@@ -368,6 +399,10 @@ void BallEvaluation::eval(int32_t i, acb_t out) const {
         return;
     default:
         eval(kid(n, 0), out);
+        if (IsStep(n.op) && !realWhereNeeded(kid(n, 0), out)) {
+            acb_indeterminate(out);
+            return;
+        }
         elementary(n.op, out);
         return;
     }

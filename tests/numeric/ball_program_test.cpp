@@ -68,6 +68,8 @@ const char* const TEMPLATES[] = {
     "ceiling(A*x)",
     "round(A*x)",
     "round(x/2)",
+    "floor(sqrt(x-A))",
+    "round(sqrt(x))*min(sqrt(x),B)",
     "mod(x,A)",
     "mod(A*x,B)",
     "mod(-x,B)",
