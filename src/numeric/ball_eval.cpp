@@ -9,6 +9,46 @@ namespace qv {
 
 namespace {
 
+using AcbFunction = void (*)(acb_t, const acb_t, slong);
+
+// The functions with neither branch cut nor real-analytic form: the library's own, or null.
+AcbFunction PlainFunction(BallOp op) {
+    switch (op) {
+    case BallOp::EXP:
+        return acb_exp;
+    case BallOp::SIN:
+        return acb_sin;
+    case BallOp::COS:
+        return acb_cos;
+    case BallOp::TAN:
+        return acb_tan;
+    case BallOp::CSC:
+        return acb_csc;
+    case BallOp::SEC:
+        return acb_sec;
+    case BallOp::COT:
+        return acb_cot;
+    case BallOp::SINH:
+        return acb_sinh;
+    case BallOp::COSH:
+        return acb_cosh;
+    case BallOp::TANH:
+        return acb_tanh;
+    case BallOp::CSCH:
+        return acb_csch;
+    case BallOp::SECH:
+        return acb_sech;
+    case BallOp::COTH:
+        return acb_coth;
+    case BallOp::ARCTAN:
+        return acb_atan;
+    case BallOp::ARSINH:
+        return acb_asinh;
+    default:
+        return nullptr;
+    }
+}
+
 bool IsStep(BallOp op) {
     return op == BallOp::FLOOR || op == BallOp::CEILING || op == BallOp::ROUND ||
            op == BallOp::STEP;
@@ -59,6 +99,9 @@ private:
         return program.kids[static_cast<size_t>(n.first + k)];
     }
     void fold(const BallNode& n, acb_t out) const;
+    void constant(const BallNode& n, acb_t out) const;
+    void power(const BallNode& n, acb_t out) const;
+    void absolute(const BallNode& n, acb_t out) const;
     // Whether a child's value over the real line is real, as the steps and ramps need: a child
     // that may turn complex must have no imaginary part where the ball is a real one (off the
     // line, asked to be analytic, it continues a real value or the nodes' values say none).
@@ -205,6 +248,10 @@ void BallEvaluation::mod(const BallNode& n, acb_t out) const {
 
 // The functions of one argument, out holding the argument's value.
 void BallEvaluation::elementary(BallOp op, acb_t out) const {
+    if (const AcbFunction f = PlainFunction(op)) {
+        f(out, out, prec);
+        return;
+    }
     switch (op) {
     case BallOp::SQRT:
         if (analytic == 0 && arb_is_zero(acb_imagref(out)) &&
@@ -227,51 +274,6 @@ void BallEvaluation::elementary(BallOp op, acb_t out) const {
         acb_div(out, out, ten.get(), prec);
         return;
     }
-    case BallOp::EXP:
-        acb_exp(out, out, prec);
-        return;
-    case BallOp::SIN:
-        acb_sin(out, out, prec);
-        return;
-    case BallOp::COS:
-        acb_cos(out, out, prec);
-        return;
-    case BallOp::TAN:
-        acb_tan(out, out, prec);
-        return;
-    case BallOp::CSC:
-        acb_csc(out, out, prec);
-        return;
-    case BallOp::SEC:
-        acb_sec(out, out, prec);
-        return;
-    case BallOp::COT:
-        acb_cot(out, out, prec);
-        return;
-    case BallOp::SINH:
-        acb_sinh(out, out, prec);
-        return;
-    case BallOp::COSH:
-        acb_cosh(out, out, prec);
-        return;
-    case BallOp::TANH:
-        acb_tanh(out, out, prec);
-        return;
-    case BallOp::CSCH:
-        acb_csch(out, out, prec);
-        return;
-    case BallOp::SECH:
-        acb_sech(out, out, prec);
-        return;
-    case BallOp::COTH:
-        acb_coth(out, out, prec);
-        return;
-    case BallOp::ARCTAN:
-        acb_atan(out, out, prec);
-        return;
-    case BallOp::ARSINH:
-        acb_asinh(out, out, prec);
-        return;
     case BallOp::FLOOR:
         acb_real_floor(out, out, analytic, prec);
         return;
@@ -287,6 +289,53 @@ void BallEvaluation::elementary(BallOp op, acb_t out) const {
     default:
         acb_indeterminate(out);
         return;
+    }
+}
+
+void BallEvaluation::constant(const BallNode& n, acb_t out) const {
+    switch (n.op) {
+    case BallOp::PI:
+        acb_const_pi(out, prec);
+        return;
+    case BallOp::E:
+        acb_one(out);
+        acb_exp(out, out, prec);
+        return;
+    case BallOp::DEGREE:
+        acb_const_pi(out, prec);
+        acb_div_ui(out, out, 180, prec);
+        return;
+    case BallOp::IMAGINARY:
+        acb_onei(out);
+        return;
+    default:
+        acb_set_d(out, n.value);
+        return;
+    }
+}
+
+// b^e, e depending on the variable: the principal power where b's real part stays positive.
+void BallEvaluation::power(const BallNode& n, acb_t out) const {
+    AcbBall e;
+    eval(kid(n, 0), out);
+    eval(kid(n, 1), e.get());
+    if (arb_is_positive(acb_realref(out))) {
+        acb_pow(out, out, e.get(), prec);
+    } else {
+        acb_indeterminate(out);
+    }
+}
+
+// |z|: the real-analytic form of a real value; a complex value's modulus, analytic nowhere.
+void BallEvaluation::absolute(const BallNode& n, acb_t out) const {
+    eval(kid(n, 0), out);
+    if (node(kid(n, 0)).real) {
+        acb_real_abs(out, out, analytic, prec);
+    } else if (analytic != 0) {
+        acb_indeterminate(out);
+    } else {
+        acb_abs(acb_realref(out), out, prec);
+        arb_zero(acb_imagref(out));
     }
 }
 
@@ -326,21 +375,11 @@ void BallEvaluation::eval(int32_t i, acb_t out) const {
     const BallNode& n = node(i);
     switch (n.op) {
     case BallOp::CONSTANT:
-        acb_set_d(out, n.value);
-        return;
     case BallOp::PI:
-        acb_const_pi(out, prec);
-        return;
     case BallOp::E:
-        acb_one(out);
-        acb_exp(out, out, prec);
-        return;
     case BallOp::DEGREE:
-        acb_const_pi(out, prec);
-        acb_div_ui(out, out, 180, prec);
-        return;
     case BallOp::IMAGINARY:
-        acb_onei(out);
+        constant(n, out);
         return;
     case BallOp::VARIABLE:
         acb_set(out, x);
@@ -372,27 +411,11 @@ void BallEvaluation::eval(int32_t i, acb_t out) const {
     case BallOp::POWER_REAL:
         powerReal(n, out);
         return;
-    case BallOp::POWER: {
-        AcbBall e;
-        eval(kid(n, 0), out);
-        eval(kid(n, 1), e.get());
-        if (arb_is_positive(acb_realref(out))) {
-            acb_pow(out, out, e.get(), prec);
-        } else {
-            acb_indeterminate(out);
-        }
+    case BallOp::POWER:
+        power(n, out);
         return;
-    }
     case BallOp::ABS:
-        eval(kid(n, 0), out);
-        if (node(kid(n, 0)).real) {
-            acb_real_abs(out, out, analytic, prec);
-        } else if (analytic != 0) {
-            acb_indeterminate(out);
-        } else {
-            acb_abs(acb_realref(out), out, prec);
-            arb_zero(acb_imagref(out));
-        }
+        absolute(n, out);
         return;
     case BallOp::MOD:
         mod(n, out);

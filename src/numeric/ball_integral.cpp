@@ -33,7 +33,8 @@ constexpr int32_t BALL_SIZE_POINTS = 16;
 // Thrown by the library's abort hook, caught by RunGuarded.
 struct BallLibraryAbort {};
 
-[[noreturn]] void ThrowBallLibraryAbort() {
+// The library's own spelling of a hook that never returns, which its declaration asks for.
+FLINT_NORETURN void ThrowBallLibraryAbort() {
     throw BallLibraryAbort{};
 }
 
