@@ -2,10 +2,15 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "base/abort_poll.h"
+#include "base/error_codes.h"
+#include "base/error_stack.h"
+#include "base/seam.h"
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
@@ -132,6 +137,29 @@ TEST_F(IntegralBalls, APoleWithASmallResidueHasNoValue) {
         SCOPED_TRACE(c.text);
         EXPECT_TRUE(std::isnan(Value(c.text)));
     }
+}
+
+// Escape pressed while the balls integrate stops the integral: the interruption the library's
+// integrand saw comes out once the library has returned, and the stack is left balanced.
+class EscapeAlways final : public KeyEventSource {
+public:
+    std::optional<bool> takeEscape() override { return true; }
+    bool pressPending() override { return true; }
+};
+
+TEST_F(IntegralBalls, EscapeStopsTheBalls) {
+    EscapeAlways escape;
+    const ScopedSeam<KeyEventSource> keys(escape);
+    _ballEvaluations = 0;
+    int32_t code = 0;
+    try {
+        (void)Value("Integral(cos(46351*x)*d*x):(0):(1)");
+    } catch (const QvError& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, oUserInterruptError);
+    EXPECT_GT(_ballEvaluations, 0);
+    EXPECT_LE(_ballEvaluations, 2 * ABORT_POLL_PERIOD);
 }
 
 } // namespace
