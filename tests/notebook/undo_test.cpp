@@ -14,8 +14,10 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/list_item.h"
+#include "math/manip_fixture.h"
 #include "math/numbers.h"
 #include "math/questions.h"
+#include "math/rederive.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_naming.h"
@@ -739,5 +741,52 @@ TEST_F(Undo, ApplicationsAPassTookApartComeAndGoWithoutOutdatingTheirConclusion)
         EXPECT_FALSE(IsOutOfDate(conclusion)) << expected;
     }
 }
+
+class UndoOfADerivation : public test::ManipFixture {};
+
+// A conclusion left out of date before a command began (by an edit of its source with
+// derivation off, as by Redo's marks) and derived while the command's record is open: its
+// derivation is part of that command, so Undo gives it back as it stood before, out of date
+// with no error, and Redo as derived, up to date with the error the derivation found if any.
+TEST_F(UndoOfADerivation, GivesBackTheMarkTheConclusionHadBeforeTheCommand) {
+    // The test's step keeps the part it remembers: the derivation gives the source's
+    // expression, or, with too many terms for the part to be found again, an error.
+    struct Case {
+        const char* edit;
+        int32_t error;
+    };
+    for (const Case c :
+         {Case{"y=1+1", 0},
+          Case{"y=a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w+x+z+aa+ab+ac+ad+ae+af+ag+ah+ai+"
+               "aj+ak+al+am+an+ao",
+               ReManipSelectionError}}) {
+        SCOPED_TRACE(c.edit);
+        Clear();
+        notebook->settings.autoReCompute = 0;
+        notebook->settings.immediateRecalc = 0;
+        MathObj source = AddStatement("y=2+3");
+        MathObj conclusion = Derive(source, {1, 1});
+        ASSERT_EQ(Text(conclusion), "y=2+5");
+        Edit(source, c.edit);
+        ASSERT_TRUE(IsOutOfDate(conclusion));
+        MathObj other = AddStatement("z=1");
+        UndoReset();
+        UndoSave(other, 0);
+        SetSubObj(other, 0, ReadExpr("z=2"));
+        RunReComputeQueue();
+        (void)IdleUntilQuiet();
+        ASSERT_FALSE(IsOutOfDate(conclusion));
+        ASSERT_EQ(Text(conclusion), c.edit);
+        ASSERT_EQ(StatementFields(conclusion).error, c.error);
+        for (const bool undone : {true, false, true}) {
+            DoUndo();
+            EXPECT_EQ(Text(other), undone ? "z=1" : "z=2");
+            EXPECT_EQ(Text(conclusion), undone ? "y=2+5" : c.edit);
+            EXPECT_EQ(IsOutOfDate(conclusion), undone);
+            EXPECT_EQ(StatementFields(conclusion).error, undone ? 0 : c.error);
+        }
+    }
+}
+
 } // namespace
 } // namespace qv
