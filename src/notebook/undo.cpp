@@ -1128,10 +1128,38 @@ void DocUndoSavePropDel(MathObj row) {
     }
 }
 
+namespace {
+
+// Forgets the flag changes of `row` recorded from `at` on; the entries left close up in their
+// order.
+void ForgetInForceEntriesSince(MathObj row, int32_t at) {
+    int32_t kept = std::max(at, 0);
+    for (int32_t i = kept; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind == UndoKind::IN_FORCE_CHANGED && e.row == row) {
+            continue;
+        }
+        _undoEntries[static_cast<size_t>(kept++)] = e;
+    }
+    for (int32_t i = kept; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        _undoEntries[static_cast<size_t>(i)] = UndoEntry{};
+    }
+    _undoCount = std::min(_undoCount, kept);
+}
+
+} // namespace
+
 void DocUndoSaveInForce(MathObj row, bool was, int32_t at) {
     // Only a change a command makes: Undo's own replays and rebuilds are no new change.
     if (!DocUndoMayTakeBindings() || row == nullptr || ParentOf(row) == nullptr ||
-        NotebookOf(row) != CurrentNotebook() || IsInForce(row) == was) {
+        NotebookOf(row) != CurrentNotebook()) {
+        return;
+    }
+    // The change began at `at`: what it did to the flag on the way (brought into force, then
+    // taken out again by a definition that failed) is no part of the record, or Undo would
+    // give back a state the row had only within the command.
+    ForgetInForceEntriesSince(row, at);
+    if (IsInForce(row) == was) {
         return;
     }
     TakeOwnership(nullptr);

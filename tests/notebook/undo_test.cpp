@@ -788,5 +788,30 @@ TEST_F(UndoOfADerivation, GivesBackTheMarkTheConclusionHadBeforeTheCommand) {
     }
 }
 
+// A row a command brings into force whose definition then fails is taken out of force again
+// within that change (the flag recorded as it stood in between), and the change ends with the
+// row as it was: nothing is left for Undo, which must not put the row in force. A change that
+// does end in force is one entry, Undo and Redo taking it back and forth.
+TEST_F(Undo, AFlagChangedAndChangedBackWithinOneChangeLeavesNothingToUndo) {
+    MathObj row = AddStatement("y=2");
+    for (const bool stays : {false, true}) {
+        SCOPED_TRACE(stays ? "stays in force" : "taken out again");
+        (void)SetInForce(row, false);
+        UndoReset();
+        const int32_t at = UndoLength();
+        (void)SetInForceFlag(row, true);
+        // As a failed definition takes it out, inside the change that brought it in.
+        const int32_t inner = UndoLength();
+        UndoSaveInForce(row, SetInForceFlag(row, stays), inner);
+        UndoSaveInForce(row, false, at);
+        ASSERT_EQ(IsInForce(row), stays);
+        EXPECT_EQ(_undoCount, stays ? 1 : 0);
+        for (const bool inForce : {false, stays, false}) {
+            DoUndo();
+            EXPECT_EQ(IsInForce(row), inForce);
+        }
+    }
+}
+
 } // namespace
 } // namespace qv
