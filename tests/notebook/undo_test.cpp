@@ -26,6 +26,7 @@
 #include "notebook/notebook.h"
 #include "support/assertion_expectations.h"
 #include "support/escape_held.h"
+#include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "support/scripted_answers.h"
@@ -772,7 +773,7 @@ TEST_F(UndoOfADerivation, GivesBackTheMarkTheConclusionHadBeforeTheCommand) {
         MathObj other = AddStatement("z=1");
         UndoReset();
         UndoSave(other, 0);
-        SetSubObj(other, 0, ReadExpr("z=2"));
+        SetSubObj(other, 0, test::ReadExpr("z=2"));
         RunReComputeQueue();
         (void)IdleUntilQuiet();
         ASSERT_FALSE(IsOutOfDate(conclusion));
