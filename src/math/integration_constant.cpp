@@ -24,43 +24,52 @@ bool Holds(MathObj obj, MathObj c) {
     return found;
 }
 
+bool OnlyAdded(MathObj obj, MathObj c, MathObj var);
+
+bool FreeOfBoth(MathObj part, MathObj c, MathObj var) {
+    return part != nullptr && !Holds(part, c) && IsConstantWrt(part, var);
+}
+
+// Every part of a sum, negation or parenthesis adds c at most.
+bool EachPartOnlyAdds(MathObj obj, MathObj c, MathObj var) {
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        if (!OnlyAdded(Child(obj, i), c, var)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One factor adds c, and every other is free of both c and var.
+bool OneFactorOnlyAdds(MathObj obj, MathObj c, MathObj var) {
+    int32_t holding = 0;
+    for (int32_t i = 0; i < SubObjCount(obj); ++i) {
+        MathObj factor = Child(obj, i);
+        const bool holds = factor != nullptr && Holds(factor, c);
+        if (holds ? !OnlyAdded(factor, c, var) : !FreeOfBoth(factor, c, var)) {
+            return false;
+        }
+        holding += holds ? 1 : 0;
+    }
+    return holding == 1;
+}
+
 // Whether obj is G + k c, k free of var and of c: c is reached only through sums, negations
 // and parentheses, and through products and quotients whose other parts are free of both.
 bool OnlyAdded(MathObj obj, MathObj c, MathObj var) {
     if (obj == nullptr || !Holds(obj, c) || SameObj(obj, c)) {
         return true;
     }
-    const auto freeOfBoth = [c, var](MathObj part) {
-        return part != nullptr && !Holds(part, c) && IsConstantWrt(part, var);
-    };
     switch (ObjType(obj)) {
     case OBJ_SUM:
     case OBJ_NEG:
     case OBJ_PAREN:
-        for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-            if (!OnlyAdded(Child(obj, i), c, var)) {
-                return false;
-            }
-        }
-        return true;
-    case OBJ_PRODUCT: {
-        int32_t holding = 0;
-        for (int32_t i = 0; i < SubObjCount(obj); ++i) {
-            MathObj factor = Child(obj, i);
-            if (factor != nullptr && Holds(factor, c)) {
-                ++holding;
-                if (!OnlyAdded(factor, c, var)) {
-                    return false;
-                }
-            } else if (!freeOfBoth(factor)) {
-                return false;
-            }
-        }
-        return holding == 1;
-    }
+        return EachPartOnlyAdds(obj, c, var);
+    case OBJ_PRODUCT:
+        return OneFactorOnlyAdds(obj, c, var);
     case OBJ_QUOTIENT:
         return SubObjCount(obj) == 2 && OnlyAdded(Child(obj, 0), c, var) &&
-               freeOfBoth(Child(obj, 1));
+               FreeOfBoth(Child(obj, 1), c, var);
     default:
         return false;
     }

@@ -105,13 +105,11 @@ void SettleRestoredConclusions() {
         uint8_t& flags = StatementFields(row).flags;
         if (outdated) {
             flags |= STATEMENT_OUT_OF_DATE;
-            // Derived at idle, it would take back what Undo gave back; but one that waits for
-            // a placeholder of its source is passed over there, and must wait in the queue, or
-            // filling the placeholder (whose cascade stops at a conclusion marked already)
-            // would never derive it.
-            if (WaitsForPlaceholder(row)) {
-                QueueReCompute(row);
-            }
+            // Out of date before the command, it was waiting to be derived again; the command's
+            // recomputation took it out of the queue, so it goes back in, or it would stand
+            // outdated with nothing left to derive it (one that waits for a placeholder of its
+            // source waits there until the placeholder is filled).
+            QueueReCompute(row);
         } else {
             flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
             DequeueReCompute(row);
