@@ -241,6 +241,9 @@ protected:
                        test::SavedRowsText(*view->notebook) + "--- commands\n" + done;
             }
             answers.mayCancel = true;
+            // Building the knowledge may outdate a conclusion drawn from it, which idle time
+            // then derives again: the text before the command is the one after that.
+            settle();
             // Nothing left over from the last command: whatever the record holds next is
             // this command's.
             UndoReset();
