@@ -1,0 +1,498 @@
+#include "numeric/ball_resolve.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "numeric/calc_integral.h"
+
+namespace qv {
+
+namespace {
+
+// Integers a double holds with room for a half beside them (round's ties).
+constexpr double EXACT_INTEGERS = 0x1p50;
+// Units of the last place cut off each end of a piece whose ends are jumps the readers placed
+// only to the nearest doubles: the argument's ball must keep off the jump on what is left.
+constexpr std::array<double, 4> END_CUTS = {0, 4, 1024, 0x1p20};
+
+bool IsResolvable(BallOp op) {
+    switch (op) {
+    case BallOp::FLOOR:
+    case BallOp::CEILING:
+    case BallOp::ROUND:
+    case BallOp::STEP:
+    case BallOp::MOD:
+    case BallOp::ABS:
+    case BallOp::MIN:
+    case BallOp::MAX:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Functions real-analytic wherever their ball is finite: such an argument that is not constant
+// takes any one value at isolated points only.
+bool IsAnalyticWhereFinite(BallOp op) {
+    switch (op) {
+    case BallOp::CONSTANT:
+    case BallOp::PI:
+    case BallOp::E:
+    case BallOp::DEGREE:
+    case BallOp::VARIABLE:
+    case BallOp::ADD:
+    case BallOp::NEGATE:
+    case BallOp::MULTIPLY:
+    case BallOp::DIVIDE:
+    case BallOp::POWER_INT:
+    case BallOp::EXP:
+    case BallOp::SIN:
+    case BallOp::COS:
+    case BallOp::TAN:
+    case BallOp::CSC:
+    case BallOp::SEC:
+    case BallOp::COT:
+    case BallOp::SINH:
+    case BallOp::COSH:
+    case BallOp::TANH:
+    case BallOp::CSCH:
+    case BallOp::SECH:
+    case BallOp::COTH:
+    case BallOp::ARCTAN:
+    case BallOp::ARSINH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t KidOf(const BallProgram& p, int32_t node, int32_t k) {
+    return p.kids[static_cast<size_t>(p.nodes[static_cast<size_t>(node)].first + k)];
+}
+
+// Whether any node reached from node passes the test.
+template <typename Test>
+bool Reaches(const BallProgram& p, int32_t node, const Test& test) {
+    const BallNode& n = p.nodes[static_cast<size_t>(node)];
+    if (test(n)) {
+        return true;
+    }
+    for (int32_t k = 0; k < n.count; ++k) {
+        if (Reaches(p, KidOf(p, node, k), test)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A real ball's ends, rounded outward to doubles.
+struct Bounds {
+    double low = 0;
+    double high = 0;
+};
+
+std::optional<Bounds> RealBounds(const acb_t v) {
+    if (!acb_is_finite(v) || !arb_is_zero(acb_imagref(v))) {
+        return std::nullopt;
+    }
+    arf_t t;
+    arf_init(t);
+    arb_get_lbound_arf(t, acb_realref(v), 2 * BALL_PRECISION);
+    const double low = arf_get_d(t, ARF_RND_FLOOR);
+    arb_get_ubound_arf(t, acb_realref(v), 2 * BALL_PRECISION);
+    const double high = arf_get_d(t, ARF_RND_CEIL);
+    arf_clear(t);
+    if (!std::isfinite(low) || !std::isfinite(high)) {
+        return std::nullopt;
+    }
+    return Bounds{low, high};
+}
+
+void SetInterval(acb_t x, double a, double b) {
+    arf_t l;
+    arf_t r;
+    arf_init(l);
+    arf_init(r);
+    arf_set_d(l, a);
+    arf_set_d(r, b);
+    acb_zero(x);
+    arb_set_interval_arf(acb_realref(x), l, r, BALL_PRECISION);
+    arf_clear(r);
+    arf_clear(l);
+}
+
+// Resolves the program's steps over [a, b] in place, children before parents.
+class StepResolver {
+public:
+    StepResolver(BallProgram& program, double a, double b, int64_t& budget)
+        : p_(program)
+        , a_(a)
+        , b_(b)
+        , budget_(budget)
+        , done_(program.nodes.size(), false) {}
+
+    void resolve(int32_t i) {
+        if (done_[static_cast<size_t>(i)]) {
+            return;
+        }
+        done_[static_cast<size_t>(i)] = true;
+        const int32_t count = p_.nodes[static_cast<size_t>(i)].count;
+        for (int32_t k = 0; k < count; ++k) {
+            resolve(KidOf(p_, i, k));
+        }
+        switch (p_.nodes[static_cast<size_t>(i)].op) {
+        case BallOp::FLOOR:
+        case BallOp::CEILING:
+        case BallOp::ROUND:
+        case BallOp::STEP:
+            resolveStep(i);
+            return;
+        case BallOp::MOD:
+            resolveMod(i);
+            return;
+        case BallOp::ABS:
+            resolveAbs(i);
+            return;
+        case BallOp::MIN:
+        case BallOp::MAX:
+            resolveRamp(i);
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    // The ball of node's value over [lo, hi], one evaluation of the budget.
+    bool ball(int32_t node, double lo, double hi, acb_t v) {
+        if (budget_ <= 0) {
+            return false;
+        }
+        --budget_;
+        ++_ballEvaluations;
+        ++_integrandEvaluations;
+        acb_t x;
+        acb_init(x);
+        SetInterval(x, lo, hi);
+        EvaluateBallNode(p_, node, v, x, false, BALL_PRECISION);
+        acb_clear(x);
+        return true;
+    }
+
+    std::optional<Bounds> over(int32_t node) {
+        acb_t v;
+        acb_init(v);
+        std::optional<Bounds> b;
+        if (p_.nodes[static_cast<size_t>(node)].real && ball(node, a_, b_, v)) {
+            b = RealBounds(v);
+        }
+        acb_clear(v);
+        return b;
+    }
+
+    // Whether the node's value equals c on a set of measure 0 only: it is real-analytic on the
+    // piece (its ball over the piece being finite) and not c at the middle.
+    bool awayFrom(int32_t node, double c) {
+        if (Reaches(p_, node, [](const BallNode& n) { return !IsAnalyticWhereFinite(n.op); })) {
+            return false;
+        }
+        const double m = a_ + (b_ - a_) / 2;
+        const std::optional<Bounds> at = atPoint(node, m);
+        return at && (at->low > c || at->high < c);
+    }
+
+    std::optional<Bounds> atPoint(int32_t node, double m) {
+        acb_t v;
+        acb_init(v);
+        std::optional<Bounds> b;
+        if (ball(node, m, m, v)) {
+            b = RealBounds(v);
+        }
+        acb_clear(v);
+        return b;
+    }
+
+    // The integer floor takes over the piece, where one is proven.
+    std::optional<double> floorOver(const Bounds& r, const std::function<bool(double)>& away) {
+        const double n = std::floor(r.low);
+        if (r.high < n + 1 || (r.high == n + 1 && away(n + 1))) {
+            return n;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<double> stepValue(BallOp op, int32_t arg, const Bounds& r) {
+        const auto away = [this, arg](double c) {
+            return awayFrom(arg, c);
+        };
+        switch (op) {
+        case BallOp::FLOOR:
+            return floorOver(r, away);
+        case BallOp::CEILING: {
+            const double n = std::ceil(r.high);
+            if (r.low > n - 1 || (r.low == n - 1 && away(n - 1))) {
+                return n;
+            }
+            return std::nullopt;
+        }
+        case BallOp::ROUND: {
+            // Ties go to the even neighbour: an even n may reach them.
+            const double n = std::floor(r.low + 0.5);
+            const bool even = std::fmod(n, 2) == 0;
+            const bool lowOk = r.low > n - 0.5 || even || away(n - 0.5);
+            const bool highOk = r.high < n + 0.5 || (r.high == n + 0.5 && (even || away(n + 0.5)));
+            return lowOk && highOk ? std::optional<double>(n) : std::nullopt;
+        }
+        default:
+            if (r.low >= 0) {
+                return 1.0;
+            }
+            if (r.high < 0 || (r.high == 0 && away(0))) {
+                return 0.0;
+            }
+            return std::nullopt;
+        }
+    }
+
+    void setConstant(int32_t i, double value) {
+        BallNode& n = p_.nodes[static_cast<size_t>(i)];
+        n.op = BallOp::CONSTANT;
+        n.count = 0;
+        n.value = value;
+        n.real = true;
+        n.usesVariable = false;
+    }
+
+    void resolveStep(int32_t i) {
+        const int32_t arg = KidOf(p_, i, 0);
+        const std::optional<Bounds> r = over(arg);
+        if (!r || !(std::fabs(r->low) < EXACT_INTEGERS && std::fabs(r->high) < EXACT_INTEGERS)) {
+            return;
+        }
+        if (const std::optional<double> v =
+                stepValue(p_.nodes[static_cast<size_t>(i)].op, arg, *r)) {
+            setConstant(i, *v);
+        }
+    }
+
+    // mod(u, v) = u - v floor(u / v), the floor proven as for a step.
+    void resolveMod(int32_t i) {
+        const int32_t u = KidOf(p_, i, 0);
+        const int32_t v = KidOf(p_, i, 1);
+        if (!p_.nodes[static_cast<size_t>(u)].real || !p_.nodes[static_cast<size_t>(v)].real) {
+            return;
+        }
+        const std::optional<Bounds> q = quotient(u, v, a_, b_);
+        if (!q || !(std::fabs(q->low) < EXACT_INTEGERS && std::fabs(q->high) < EXACT_INTEGERS)) {
+            return;
+        }
+        const auto away = [this, u, v](double c) {
+            const bool analytic = !Reaches(p_, u, [](const BallNode& n) {
+                return !IsAnalyticWhereFinite(n.op);
+            }) && !Reaches(p_, v, [](const BallNode& n) { return !IsAnalyticWhereFinite(n.op); });
+            const double m = a_ + (b_ - a_) / 2;
+            const std::optional<Bounds> at = analytic ? quotient(u, v, m, m) : std::nullopt;
+            return at && (at->low > c || at->high < c);
+        };
+        const std::optional<double> n = floorOver(*q, away);
+        if (!n) {
+            return;
+        }
+        const auto added = [this](BallNode node, std::vector<int32_t> kids) {
+            node.first = static_cast<int32_t>(p_.kids.size());
+            node.count = static_cast<int32_t>(kids.size());
+            p_.kids.insert(p_.kids.end(), kids.begin(), kids.end());
+            p_.nodes.push_back(node);
+            done_.push_back(true);
+            return static_cast<int32_t>(p_.nodes.size() - 1);
+        };
+        const bool variable = p_.nodes[static_cast<size_t>(i)].usesVariable;
+        const int32_t whole = added(BallNode{BallOp::CONSTANT, 0, 0, *n, 0, 1, true, false}, {});
+        const int32_t times =
+            added(BallNode{BallOp::MULTIPLY, 0, 0, 0, 0, 1, true, variable}, {v, whole});
+        const int32_t minus =
+            added(BallNode{BallOp::NEGATE, 0, 0, 0, 0, 1, true, variable}, {times});
+        const BallNode sum{BallOp::ADD, 0, 0, 0, 0, 1, true, variable};
+        const int32_t first = static_cast<int32_t>(p_.kids.size());
+        p_.kids.insert(p_.kids.end(), {u, minus});
+        p_.nodes[static_cast<size_t>(i)] = sum;
+        p_.nodes[static_cast<size_t>(i)].first = first;
+        p_.nodes[static_cast<size_t>(i)].count = 2;
+    }
+
+    std::optional<Bounds> quotient(int32_t u, int32_t v, double lo, double hi) {
+        acb_t bu;
+        acb_t bv;
+        acb_init(bu);
+        acb_init(bv);
+        std::optional<Bounds> q;
+        if (ball(u, lo, hi, bu) && ball(v, lo, hi, bv)) {
+            acb_div(bu, bu, bv, BALL_PRECISION);
+            q = RealBounds(bu);
+        }
+        acb_clear(bv);
+        acb_clear(bu);
+        return q;
+    }
+
+    // |u| is u or -u where u keeps one sign.
+    void resolveAbs(int32_t i) {
+        const std::optional<Bounds> r = over(KidOf(p_, i, 0));
+        if (!r || !(r->low >= 0 || r->high <= 0)) {
+            return;
+        }
+        BallNode& n = p_.nodes[static_cast<size_t>(i)];
+        n.op = r->low >= 0 ? BallOp::ADD : BallOp::NEGATE;
+        n.count = 1;
+    }
+
+    // min and max are the child that lies below (above) every other over the piece.
+    void resolveRamp(int32_t i) {
+        const BallNode n = p_.nodes[static_cast<size_t>(i)];
+        std::vector<Bounds> kids;
+        for (int32_t k = 0; k < n.count; ++k) {
+            const std::optional<Bounds> r = over(KidOf(p_, i, k));
+            if (!r) {
+                return;
+            }
+            kids.push_back(*r);
+        }
+        const bool isMax = n.op == BallOp::MAX;
+        for (int32_t k = 0; k < n.count; ++k) {
+            bool beats = true;
+            for (int32_t j = 0; j < n.count && beats; ++j) {
+                const Bounds& mine = kids[static_cast<size_t>(k)];
+                const Bounds& other = kids[static_cast<size_t>(j)];
+                beats = j == k || (isMax ? mine.low >= other.high : mine.high <= other.low);
+            }
+            if (beats) {
+                BallNode& m = p_.nodes[static_cast<size_t>(i)];
+                m.op = BallOp::ADD;
+                m.first = n.first + k;
+                m.count = 1;
+                return;
+            }
+        }
+    }
+
+    BallProgram& p_;
+    double a_;
+    double b_;
+    int64_t& budget_;
+    std::vector<bool> done_;
+};
+
+// The integral over [a, b] enclosed by the width times the program's ball over it: exact for a
+// program that no longer depends on the variable, and the enclosure of a sliver for any.
+std::optional<CertifiedBall> WidthTimesBall(const BallProgram& program, double a, double b,
+                                            bool absolute, int64_t& budget) {
+    if (budget <= 0) {
+        return std::nullopt;
+    }
+    --budget;
+    ++_ballEvaluations;
+    ++_integrandEvaluations;
+    acb_t v;
+    acb_t x;
+    arb_t width;
+    acb_init(v);
+    acb_init(x);
+    arb_init(width);
+    SetInterval(x, a, b);
+    EvaluateBall(program, v, x, false, BALL_PRECISION);
+    if (absolute) {
+        acb_abs(acb_realref(v), v, BALL_PRECISION);
+        arb_zero(acb_imagref(v));
+    }
+    arb_t start;
+    arb_init(start);
+    arb_set_d(width, b);
+    arb_set_d(start, a);
+    arb_sub(width, width, start, BALL_PRECISION);
+    arb_clear(start);
+    acb_mul_arb(v, v, width, BALL_PRECISION);
+    std::optional<CertifiedBall> ball = BallToDoubles(v);
+    arb_clear(width);
+    acb_clear(x);
+    acb_clear(v);
+    return ball;
+}
+
+// The resolved integral over [a, b]: the rules where the program still depends on the variable.
+std::optional<CertifiedBall> ResolvedIntegral(const BallProgram& program, double a, double b,
+                                              bool absolute, int64_t& budget) {
+    if (Reaches(program, program.root,
+                [](const BallNode& n) { return n.op == BallOp::VARIABLE; })) {
+        return IntegrateBall(program, a, b, absolute, budget);
+    }
+    return WidthTimesBall(program, a, b, absolute, budget);
+}
+
+std::optional<CertifiedBall> Added(const std::optional<CertifiedBall>& x,
+                                   const std::optional<CertifiedBall>& y) {
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    CertifiedBall sum{x->midRe + y->midRe, x->midIm + y->midIm, x->radius + y->radius};
+    // The sum's own rounding, one unit of the last place of each part.
+    sum.radius +=
+        2 * std::numeric_limits<double>::epsilon() * (std::fabs(sum.midRe) + std::fabs(sum.midIm));
+    return sum;
+}
+
+} // namespace
+
+BallProgram ResolveSteps(const BallProgram& program, double a, double b, int64_t& budget) {
+    BallProgram resolved = program;
+    if (resolved.root >= 0) {
+        StepResolver(resolved, a, b, budget).resolve(resolved.root);
+    }
+    return resolved;
+}
+
+bool HasSteps(const BallProgram& program) {
+    return program.root >= 0 &&
+           Reaches(program, program.root, [](const BallNode& n) { return IsResolvable(n.op); });
+}
+
+std::optional<CertifiedBall> IntegrateSegment(const BallProgram& program, double a, double b,
+                                              bool absolute, int64_t& budget) {
+    if (!HasSteps(program) || !(a < b) || !std::isfinite(a) || !std::isfinite(b)) {
+        return IntegrateBall(program, a, b, absolute, budget);
+    }
+    const double far = std::max(std::fabs(a), std::fabs(b));
+    const double unit = std::nextafter(far, std::numeric_limits<double>::infinity()) - far;
+    std::optional<BallProgram> partial;
+    for (const double cut : END_CUTS) {
+        const double inA = a + cut * unit;
+        const double inB = b - cut * unit;
+        if (!(inA < inB) || budget <= 0) {
+            break;
+        }
+        BallProgram resolved = ResolveSteps(program, inA, inB, budget);
+        if (HasSteps(resolved)) {
+            if (cut == 0) {
+                partial = std::move(resolved);
+            }
+            continue;
+        }
+        std::optional<CertifiedBall> middle =
+            ResolvedIntegral(resolved, inA, inB, absolute, budget);
+        if (!middle || cut == 0) {
+            return middle;
+        }
+        // The slivers at the ends: their width times the integrand's ball over them.
+        return Added(Added(middle, WidthTimesBall(program, a, inA, absolute, budget)),
+                     WidthTimesBall(program, inB, b, absolute, budget));
+    }
+    return IntegrateBall(partial ? *partial : program, a, b, absolute, budget);
+}
+
+} // namespace qv
