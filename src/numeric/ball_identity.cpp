@@ -181,22 +181,63 @@ bool FiniteOver(const BallProgram& program, double a, double b, int64_t& budget)
     ++_integrandEvaluations;
     acb_t x;
     acb_t v;
-    arf_t l;
-    arf_t r;
     acb_init(x);
     acb_init(v);
-    arf_init(l);
-    arf_init(r);
-    arf_set_d(l, a);
-    arf_set_d(r, b);
-    arb_set_interval_arf(acb_realref(x), l, r, BALL_PRECISION);
+    SetBallInterval(x, a, b);
     EvaluateBall(program, v, x, false, BALL_PRECISION);
     const bool finite = acb_is_finite(v) != 0;
-    arf_clear(r);
-    arf_clear(l);
     acb_clear(v);
     acb_clear(x);
     return finite;
+}
+
+// Whether every part of the resolved program is defined all over [a, b]: each node's ball is
+// finite and no divisor or base of a negative power holds 0. A product with a factor that cancels
+// to 0 proves nothing where another factor has no value, and a quotient of like terms is 1 only
+// where they are not 0; a ball that is finite as a whole may hide either (0 times a ball with no
+// bound, a step of one).
+bool DefinedOver(const BallProgram& program, double a, double b, int64_t& budget) {
+    std::vector<int32_t> reached = {program.root};
+    std::vector<bool> seen(program.nodes.size(), false);
+    seen[static_cast<size_t>(program.root)] = true;
+    for (size_t k = 0; k < reached.size(); ++k) {
+        const BallNode& n = program.nodes[static_cast<size_t>(reached[k])];
+        for (int32_t c = 0; c < n.count; ++c) {
+            const int32_t kid = program.kids[static_cast<size_t>(n.first + c)];
+            if (!seen[static_cast<size_t>(kid)]) {
+                seen[static_cast<size_t>(kid)] = true;
+                reached.push_back(kid);
+            }
+        }
+    }
+    const auto cost = static_cast<int64_t>(reached.size());
+    if (budget < cost) {
+        return false;
+    }
+    budget -= cost;
+    _ballEvaluations += cost;
+    _integrandEvaluations += cost;
+    acb_t x;
+    acb_t v;
+    acb_init(x);
+    acb_init(v);
+    SetBallInterval(x, a, b);
+    bool defined = true;
+    for (size_t k = 0; k < reached.size() && defined; ++k) {
+        const BallNode& n = program.nodes[static_cast<size_t>(reached[k])];
+        EvaluateBallNode(program, reached[k], v, x, false, BALL_PRECISION);
+        defined = acb_is_finite(v) != 0;
+        const bool divides = n.op == BallOp::DIVIDE || (n.op == BallOp::POWER_INT && n.num < 0);
+        if (defined && divides) {
+            // The divisor is the last child: its ball was taken too, or is taken here.
+            const int32_t divisor = program.kids[static_cast<size_t>(n.first + n.count - 1)];
+            EvaluateBallNode(program, divisor, v, x, false, BALL_PRECISION);
+            defined = acb_is_finite(v) != 0 && acb_contains_zero(v) == 0;
+        }
+    }
+    acb_clear(v);
+    acb_clear(x);
+    return defined;
 }
 
 } // namespace
@@ -216,6 +257,9 @@ bool ResolvedToZero(const BallProgram& program, double lo, double hi, int64_t& b
         }
         const BallProgram resolved = ResolveSteps(program, a, b, budget);
         if (!HasSteps(resolved)) {
+            if (!DefinedOver(resolved, a, b, budget)) {
+                return false;
+            }
             Canonical canonical(resolved);
             const Terms t = canonical.terms(resolved.root);
             if (!canonical.exact() || !t.empty()) {

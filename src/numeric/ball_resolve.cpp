@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/abort_poll.h"
 #include "numeric/calc_integral.h"
 
 namespace qv {
@@ -20,7 +21,13 @@ namespace {
 constexpr double EXACT_INTEGERS = 0x1p50;
 // Units of the last place cut off each end of a piece whose ends are jumps the readers placed
 // only to the nearest doubles: the argument's ball must keep off the jump on what is left.
-constexpr std::array<double, 4> END_CUTS = {0, 4, 1024, 0x1p20};
+constexpr std::array<double, 3> END_CUTS = {4, 1024, 0x1p20};
+// A ball's radius holds 30 bits and each operation rounds it up, so a ball over a piece reaches
+// about 2^-30 of its width past the values taken there. The ends of a piece are read by balls
+// this many units of the last place wide (and at least this part of its width), which reach
+// past the ends by less than a unit.
+constexpr double END_BALL_UNITS = 0x1p20;
+constexpr double END_BALL_SHARE = 0x1p-26;
 
 bool IsResolvable(BallOp op) {
     switch (op) {
@@ -115,17 +122,35 @@ std::optional<Bounds> RealBounds(const acb_t v) {
     return Bounds{low, high};
 }
 
-void SetInterval(acb_t x, double a, double b) {
-    arf_t l;
+// x = a ball that holds [a, b] and ends exactly at a (fromLow) or at b: its radius, rounded up to
+// the bits a radius holds, reaches past the other end only.
+void SetAnchoredBall(acb_t x, double a, double b, bool fromLow) {
+    arf_t half;
+    arf_t end;
     arf_t r;
-    arf_init(l);
+    mag_t rad;
+    arf_init(half);
+    arf_init(end);
     arf_init(r);
-    arf_set_d(l, a);
-    arf_set_d(r, b);
+    mag_init(rad);
+    arf_set_d(half, a);
+    arf_set_d(end, b);
+    arf_sub(half, end, half, ARF_PREC_EXACT, ARF_RND_DOWN);
+    arf_mul_2exp_si(half, half, -1);
+    arf_get_mag(rad, half);
+    arf_set_mag(r, rad);
+    arf_set_d(end, fromLow ? a : b);
     acb_zero(x);
-    arb_set_interval_arf(acb_realref(x), l, r, BALL_PRECISION);
+    if (fromLow) {
+        arf_add(arb_midref(acb_realref(x)), end, r, ARF_PREC_EXACT, ARF_RND_DOWN);
+    } else {
+        arf_sub(arb_midref(acb_realref(x)), end, r, ARF_PREC_EXACT, ARF_RND_DOWN);
+    }
+    mag_set(arb_radref(acb_realref(x)), rad);
+    mag_clear(rad);
     arf_clear(r);
-    arf_clear(l);
+    arf_clear(end);
+    arf_clear(half);
 }
 
 // Resolves the program's steps over [a, b] in place, children before parents.
@@ -170,31 +195,86 @@ public:
     }
 
 private:
-    // The ball of node's value over [lo, hi], one evaluation of the budget.
-    bool ball(int32_t node, double lo, double hi, acb_t v) {
+    // One evaluation of the budget, where one is left.
+    bool spend() {
         if (budget_ <= 0) {
             return false;
         }
         --budget_;
         ++_ballEvaluations;
         ++_integrandEvaluations;
-        acb_t x;
-        acb_init(x);
-        SetInterval(x, lo, hi);
-        EvaluateBallNode(p_, node, v, x, false, BALL_PRECISION);
-        acb_clear(x);
         return true;
     }
 
-    std::optional<Bounds> over(int32_t node) {
-        acb_t v;
-        acb_init(v);
-        std::optional<Bounds> b;
-        if (p_.nodes[static_cast<size_t>(node)].real && ball(node, a_, b_, v)) {
-            b = RealBounds(v);
+    // The real bounds of node's value over the ball x; nothing where it is not real there.
+    std::optional<Bounds> boundsAt(int32_t node, const acb_t x) {
+        AcbBall v;
+        if (!spend()) {
+            return std::nullopt;
         }
-        acb_clear(v);
-        return b;
+        EvaluateBallNode(p_, node, v.get(), x, false, BALL_PRECISION);
+        return RealBounds(v.get());
+    }
+
+    // The real bounds of u / v over the ball x, each real there.
+    std::optional<Bounds> quotientAt(int32_t u, int32_t v, const acb_t x) {
+        AcbBall bu;
+        AcbBall bv;
+        if (!spend() || !spend()) {
+            return std::nullopt;
+        }
+        EvaluateBallNode(p_, u, bu.get(), x, false, BALL_PRECISION);
+        EvaluateBallNode(p_, v, bv.get(), x, false, BALL_PRECISION);
+        if (!RealBounds(bu.get()) || !RealBounds(bv.get())) {
+            return std::nullopt;
+        }
+        acb_div(bu.get(), bu.get(), bv.get(), BALL_PRECISION);
+        return RealBounds(bu.get());
+    }
+
+    // The bounds over the piece: a ball's radius holds few bits, so a ball around [a, b] reaches
+    // past its ends, and past a jump placed there. The piece is read by three balls: one at each
+    // end, so narrow that it reaches past by less than a unit of the last place (and starts at
+    // the end exactly), and one over the rest, whose ends are far from the jumps.
+    template <typename BoundsAt>
+    std::optional<Bounds> overPiece(const BoundsAt& boundsAt) {
+        const double far = std::max(std::fabs(a_), std::fabs(b_));
+        const double unit = std::nextafter(far, std::numeric_limits<double>::infinity()) - far;
+        const double end = std::max(END_BALL_UNITS * unit, END_BALL_SHARE * (b_ - a_));
+        const double inA = a_ + end;
+        const double inB = b_ - end;
+        const bool split = a_ < inA && inA < inB && inB < b_;
+        const std::array<std::array<double, 2>, 3> parts = {
+            {{a_, split ? inA : b_}, {inA, inB}, {split ? inB : a_, b_}}};
+        std::optional<Bounds> hull;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (k == 1 && !split) {
+                continue;
+            }
+            AcbBall x;
+            SetAnchoredBall(x.get(), parts[k][0], parts[k][1], k == 0);
+            const std::optional<Bounds> r = boundsAt(x.get());
+            if (!r) {
+                return std::nullopt;
+            }
+            if (!split && hull) {
+                // Two balls over the whole piece, each ending at one of its ends: the values
+                // lie in both.
+                return Bounds{std::max(hull->low, r->low), std::min(hull->high, r->high)};
+            }
+            hull = hull ? Bounds{std::min(hull->low, r->low), std::max(hull->high, r->high)} : r;
+        }
+        return hull;
+    }
+
+    std::optional<Bounds> over(int32_t node) {
+        return overPiece([this, node](const acb_t x) { return boundsAt(node, x); });
+    }
+
+    std::optional<Bounds> atPoint(int32_t node, double m) {
+        AcbBall x;
+        acb_set_d(x.get(), m);
+        return boundsAt(node, x.get());
     }
 
     // Whether the node's value equals c on a set of measure 0 only: it is real-analytic on the
@@ -206,17 +286,6 @@ private:
         const double m = a_ + (b_ - a_) / 2;
         const std::optional<Bounds> at = atPoint(node, m);
         return at && (at->low > c || at->high < c);
-    }
-
-    std::optional<Bounds> atPoint(int32_t node, double m) {
-        acb_t v;
-        acb_init(v);
-        std::optional<Bounds> b;
-        if (ball(node, m, m, v)) {
-            b = RealBounds(v);
-        }
-        acb_clear(v);
-        return b;
     }
 
     // The integer floor takes over the piece, where one is proven.
@@ -243,8 +312,10 @@ private:
             return std::nullopt;
         }
         case BallOp::ROUND: {
-            // Ties go to the even neighbour: an even n may reach them.
-            const double n = std::floor(r.low + 0.5);
+            // Ties go to the even neighbour: an even n may reach them. The nearest integer to
+            // the lower end, from its exact fraction (low + 1/2 may round up to the next one).
+            const double whole = std::floor(r.low);
+            const double n = r.low - whole >= 0.5 ? whole + 1 : whole;
             const bool even = std::fmod(n, 2) == 0;
             const bool lowOk = r.low > n - 0.5 || even || away(n - 0.5);
             const bool highOk = r.high < n + 0.5 || (r.high == n + 0.5 && (even || away(n + 0.5)));
@@ -286,10 +357,8 @@ private:
     void resolveMod(int32_t i) {
         const int32_t u = KidOf(p_, i, 0);
         const int32_t v = KidOf(p_, i, 1);
-        if (!p_.nodes[static_cast<size_t>(u)].real || !p_.nodes[static_cast<size_t>(v)].real) {
-            return;
-        }
-        const std::optional<Bounds> q = quotient(u, v, a_, b_);
+        const std::optional<Bounds> q =
+            overPiece([this, u, v](const acb_t x) { return quotientAt(u, v, x); });
         if (!q || !(std::fabs(q->low) < EXACT_INTEGERS && std::fabs(q->high) < EXACT_INTEGERS)) {
             return;
         }
@@ -298,7 +367,9 @@ private:
                 return !IsAnalyticWhereFinite(n.op);
             }) && !Reaches(p_, v, [](const BallNode& n) { return !IsAnalyticWhereFinite(n.op); });
             const double m = a_ + (b_ - a_) / 2;
-            const std::optional<Bounds> at = analytic ? quotient(u, v, m, m) : std::nullopt;
+            AcbBall x;
+            acb_set_d(x.get(), m);
+            const std::optional<Bounds> at = analytic ? quotientAt(u, v, x.get()) : std::nullopt;
             return at && (at->low > c || at->high < c);
         };
         const std::optional<double> n = floorOver(*q, away);
@@ -327,24 +398,10 @@ private:
         p_.nodes[static_cast<size_t>(i)].count = 2;
     }
 
-    std::optional<Bounds> quotient(int32_t u, int32_t v, double lo, double hi) {
-        acb_t bu;
-        acb_t bv;
-        acb_init(bu);
-        acb_init(bv);
-        std::optional<Bounds> q;
-        if (ball(u, lo, hi, bu) && ball(v, lo, hi, bv)) {
-            acb_div(bu, bu, bv, BALL_PRECISION);
-            q = RealBounds(bu);
-        }
-        acb_clear(bv);
-        acb_clear(bu);
-        return q;
-    }
-
     // |u| is u or -u where u keeps one sign.
     void resolveAbs(int32_t i) {
         const std::optional<Bounds> r = over(KidOf(p_, i, 0));
+
         if (!r || !(r->low >= 0 || r->high <= 0)) {
             return;
         }
@@ -405,7 +462,7 @@ std::optional<CertifiedBall> WidthTimesBall(const BallProgram& program, double a
     acb_init(v);
     acb_init(x);
     arb_init(width);
-    SetInterval(x, a, b);
+    SetBallInterval(x, a, b);
     EvaluateBall(program, v, x, false, BALL_PRECISION);
     if (absolute) {
         acb_abs(acb_realref(v), v, BALL_PRECISION);
@@ -447,7 +504,47 @@ std::optional<CertifiedBall> Added(const std::optional<CertifiedBall>& x,
     return sum;
 }
 
+// The integral over a piece with steps, a < b finite: the steps resolved over all of it but a few
+// units of the last place at each end, those slivers enclosed by their width times the
+// integrand's ball over them. Not guarded: the caller guards.
+std::optional<CertifiedBall> ResolvedSegment(const BallProgram& program, double a, double b,
+                                             bool absolute, int64_t& budget) {
+    const double far = std::max(std::fabs(a), std::fabs(b));
+    const double unit = std::nextafter(far, std::numeric_limits<double>::infinity()) - far;
+    for (const double cut : END_CUTS) {
+        const double inA = a + cut * unit;
+        const double inB = b - cut * unit;
+        if (!(inA < inB) || budget <= 0) {
+            break;
+        }
+        const BallProgram resolved = ResolveSteps(program, inA, inB, budget);
+        if (HasSteps(resolved)) {
+            continue;
+        }
+        // The slivers at the ends: their width times the integrand's ball over them.
+        return Added(Added(ResolvedIntegral(resolved, inA, inB, absolute, budget),
+                           WidthTimesBall(program, a, inA, absolute, budget)),
+                     WidthTimesBall(program, inB, b, absolute, budget));
+    }
+    // Steps that jump inside: what resolves over the whole piece is resolved, and the rules
+    // bisect at the rest.
+    return IntegrateBall(ResolveSteps(program, a, b, budget), a, b, absolute, budget);
+}
+
 } // namespace
+
+void SetBallInterval(acb_t x, double a, double b) {
+    arf_t l;
+    arf_t r;
+    arf_init(l);
+    arf_init(r);
+    arf_set_d(l, a);
+    arf_set_d(r, b);
+    acb_zero(x);
+    arb_set_interval_arf(acb_realref(x), l, r, BALL_PRECISION);
+    arf_clear(r);
+    arf_clear(l);
+}
 
 BallProgram ResolveSteps(const BallProgram& program, double a, double b, int64_t& budget) {
     BallProgram resolved = program;
@@ -467,32 +564,13 @@ std::optional<CertifiedBall> IntegrateSegment(const BallProgram& program, double
     if (!HasSteps(program) || !(a < b) || !std::isfinite(a) || !std::isfinite(b)) {
         return IntegrateBall(program, a, b, absolute, budget);
     }
-    const double far = std::max(std::fabs(a), std::fabs(b));
-    const double unit = std::nextafter(far, std::numeric_limits<double>::infinity()) - far;
-    std::optional<BallProgram> partial;
-    for (const double cut : END_CUTS) {
-        const double inA = a + cut * unit;
-        const double inB = b - cut * unit;
-        if (!(inA < inB) || budget <= 0) {
-            break;
-        }
-        BallProgram resolved = ResolveSteps(program, inA, inB, budget);
-        if (HasSteps(resolved)) {
-            if (cut == 0) {
-                partial = std::move(resolved);
-            }
-            continue;
-        }
-        std::optional<CertifiedBall> middle =
-            ResolvedIntegral(resolved, inA, inB, absolute, budget);
-        if (!middle || cut == 0) {
-            return middle;
-        }
-        // The slivers at the ends: their width times the integrand's ball over them.
-        return Added(Added(middle, WidthTimesBall(program, a, inA, absolute, budget)),
-                     WidthTimesBall(program, inB, b, absolute, budget));
+    // Thousands of pieces may go by without a call of the rules, which poll: each polls here.
+    xCheckAbort();
+    std::optional<CertifiedBall> integral;
+    if (!RunGuarded([&] { integral = ResolvedSegment(program, a, b, absolute, budget); })) {
+        return std::nullopt;
     }
-    return IntegrateBall(partial ? *partial : program, a, b, absolute, budget);
+    return integral;
 }
 
 } // namespace qv

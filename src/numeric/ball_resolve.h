@@ -21,6 +21,9 @@ namespace qv {
 [[nodiscard]] BallProgram ResolveSteps(const BallProgram& program, double a, double b,
                                        int64_t& budget);
 
+// x = the real interval [a, b].
+void SetBallInterval(acb_t x, double a, double b);
+
 // Whether the program holds a step, mod, abs, min or max.
 [[nodiscard]] bool HasSteps(const BallProgram& program);
 

@@ -77,6 +77,13 @@ std::optional<CertifiedBall> BallsOverSegments(const BallProgram& program,
     return sum;
 }
 
+// Steps that hide a 0 (|x| - x) leave the integral of |f| itself 0, which no enclosure can
+// bound away from 0: the resolved expression proves it exactly, where it is so.
+bool ZeroByResolvedSteps(const BallProgram& program, double lo, double hi, int64_t& budget) {
+    bool identity = false;
+    return RunGuarded([&] { identity = ResolvedToZero(program, lo, hi, budget); }) && identity;
+}
+
 double BallModulus(const CertifiedBall& b) {
     return std::hypot(b.midRe, b.midIm);
 }
@@ -142,13 +149,7 @@ BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const Sh
     ends.insert(ends.begin(), lo);
     ends.push_back(hi);
     int64_t budget = BALL_BUDGET;
-    // Steps that hide a 0 (|x| - x) leave the integral of |f| itself 0, which no enclosure can
-    // bound away from 0: the resolved expression proves it exactly, where it is so.
-    bool identity = false;
-    if (!RunGuarded([&] { identity = ResolvedToZero(*program, lo, hi, budget); })) {
-        return verdict;
-    }
-    if (identity) {
+    if (ZeroByResolvedSteps(*program, lo, hi, budget)) {
         verdict.spent = BALL_BUDGET - budget;
         verdict.kind = BallVerdictKind::ZERO;
         return verdict;
