@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/abort_poll.h"
+#include "numeric/ball_slope.h"
 #include "numeric/calc_integral.h"
 
 namespace qv {
@@ -271,6 +272,42 @@ private:
         return overPiece([this, node](const acb_t x) { return boundsAt(node, x); });
     }
 
+    // The bounds of a part with a slope of one sign over the piece: between its values at the
+    // ends, balls over points that reach past them by the arithmetic's last bits only.
+    std::optional<Bounds> monotone(int32_t node) {
+        AcbBall x;
+        AcbBall v;
+        AcbBall s;
+        SetBallInterval(x.get(), a_, b_);
+        if (!spend() || !BallSlope(p_, node, x.get(), v.get(), s.get(), BALL_PRECISION)) {
+            return std::nullopt;
+        }
+        const std::optional<Bounds> slope = RealBounds(s.get());
+        if (!slope || !(slope->low >= 0 || slope->high <= 0)) {
+            return std::nullopt;
+        }
+        const std::optional<Bounds> atA = atPoint(node, a_);
+        const std::optional<Bounds> atB = atPoint(node, b_);
+        if (!atA || !atB) {
+            return std::nullopt;
+        }
+        return slope->low >= 0 ? Bounds{atA->low, atB->high} : Bounds{atB->low, atA->high};
+    }
+
+    // The bounds over the piece, narrowed by the part's slope where they do not decide.
+    template <typename Decides>
+    std::optional<Bounds> deciding(int32_t node, const Decides& decides) {
+        const std::optional<Bounds> r = over(node);
+        if (!r || decides(*r)) {
+            return r;
+        }
+        const std::optional<Bounds> m = monotone(node);
+        if (!m) {
+            return r;
+        }
+        return Bounds{std::max(r->low, m->low), std::min(r->high, m->high)};
+    }
+
     std::optional<Bounds> atPoint(int32_t node, double m) {
         AcbBall x;
         acb_set_d(x.get(), m);
@@ -343,12 +380,15 @@ private:
 
     void resolveStep(int32_t i) {
         const int32_t arg = KidOf(p_, i, 0);
-        const std::optional<Bounds> r = over(arg);
+        const BallOp op = p_.nodes[static_cast<size_t>(i)].op;
+        const std::optional<Bounds> r = deciding(arg, [this, op, arg](const Bounds& b) {
+            return std::fabs(b.low) < EXACT_INTEGERS && std::fabs(b.high) < EXACT_INTEGERS &&
+                   stepValue(op, arg, b).has_value();
+        });
         if (!r || !(std::fabs(r->low) < EXACT_INTEGERS && std::fabs(r->high) < EXACT_INTEGERS)) {
             return;
         }
-        if (const std::optional<double> v =
-                stepValue(p_.nodes[static_cast<size_t>(i)].op, arg, *r)) {
+        if (const std::optional<double> v = stepValue(op, arg, *r)) {
             setConstant(i, *v);
         }
     }
@@ -400,9 +440,11 @@ private:
 
     // |u| is u or -u where u keeps one sign.
     void resolveAbs(int32_t i) {
-        const std::optional<Bounds> r = over(KidOf(p_, i, 0));
-
-        if (!r || !(r->low >= 0 || r->high <= 0)) {
+        const auto signed_ = [](const Bounds& b) {
+            return b.low >= 0 || b.high <= 0;
+        };
+        const std::optional<Bounds> r = deciding(KidOf(p_, i, 0), signed_);
+        if (!r || !signed_(*r)) {
             return;
         }
         BallNode& n = p_.nodes[static_cast<size_t>(i)];
@@ -410,9 +452,27 @@ private:
         n.count = 1;
     }
 
-    // min and max are the child that lies below (above) every other over the piece.
+    // The child that lies below (above, for max) every other: its index, or -1.
+    static int32_t Beating(const std::vector<Bounds>& kids, bool isMax) {
+        for (size_t k = 0; k < kids.size(); ++k) {
+            bool beats = true;
+            for (size_t j = 0; j < kids.size() && beats; ++j) {
+                const Bounds& mine = kids[k];
+                const Bounds& other = kids[j];
+                beats = j == k || (isMax ? mine.low >= other.high : mine.high <= other.low);
+            }
+            if (beats) {
+                return static_cast<int32_t>(k);
+            }
+        }
+        return -1;
+    }
+
+    // min and max are the child that lies below (above) every other over the piece; where the
+    // balls do not tell, the children's slopes may.
     void resolveRamp(int32_t i) {
         const BallNode n = p_.nodes[static_cast<size_t>(i)];
+        const bool isMax = n.op == BallOp::MAX;
         std::vector<Bounds> kids;
         for (int32_t k = 0; k < n.count; ++k) {
             const std::optional<Bounds> r = over(KidOf(p_, i, k));
@@ -421,21 +481,19 @@ private:
             }
             kids.push_back(*r);
         }
-        const bool isMax = n.op == BallOp::MAX;
-        for (int32_t k = 0; k < n.count; ++k) {
-            bool beats = true;
-            for (int32_t j = 0; j < n.count && beats; ++j) {
-                const Bounds& mine = kids[static_cast<size_t>(k)];
-                const Bounds& other = kids[static_cast<size_t>(j)];
-                beats = j == k || (isMax ? mine.low >= other.high : mine.high <= other.low);
+        int32_t k = Beating(kids, isMax);
+        for (int32_t j = 0; j < n.count && k < 0; ++j) {
+            if (const std::optional<Bounds> m = monotone(KidOf(p_, i, j))) {
+                Bounds& b = kids[static_cast<size_t>(j)];
+                b = Bounds{std::max(b.low, m->low), std::min(b.high, m->high)};
             }
-            if (beats) {
-                BallNode& m = p_.nodes[static_cast<size_t>(i)];
-                m.op = BallOp::ADD;
-                m.first = n.first + k;
-                m.count = 1;
-                return;
-            }
+        }
+        k = k < 0 ? Beating(kids, isMax) : k;
+        if (k >= 0) {
+            BallNode& m = p_.nodes[static_cast<size_t>(i)];
+            m.op = BallOp::ADD;
+            m.first = n.first + k;
+            m.count = 1;
         }
     }
 

@@ -141,6 +141,13 @@ const char* const STEP_TEMPLATES[] = {
     "floor(x)*x^2-round(A*x)",
     "round(A*x)-floor(A*x)",
     "floor(1/(x-A))",
+    // Arguments 0 at a piece's end (the pieces drawn include [0, w] and [-w, 0]): their sign
+    // there comes from their slope.
+    "abs(sin(x))-sin(x)",
+    "max(0,sin(x))*exp(x)",
+    "min(x*(x-A),0)",
+    "abs(sinh(x)*cos(x))",
+    "floor(arctan(x)*B)",
 };
 
 std::string WithParameters(std::string text, double a, double b) {
@@ -193,6 +200,7 @@ std::vector<std::pair<double, double>> DrawnPieces(MathObj expr, MathObj variabl
         const double c = centre(random);
         const double w = std::ldexp(1.0, 2 * scale(random));
         pieces.emplace_back(c - w, c + w);
+        pieces.emplace_back(k % 2 == 0 ? 0.0 : -w, k % 2 == 0 ? w : 0.0);
         const std::optional<ComplexValue> at = TrialValue(expr, variable, c - w);
         const std::optional<ComplexValue> there = TrialValue(expr, variable, c + w);
         if (at && there && (at->re != there->re || at->im != there->im)) {
@@ -262,10 +270,11 @@ TEST_F(BallResolve, ResolvedBallsHoldTheCalculatorsValue) {
 // it; integrands 0 on part of the range, or a hair from 0, are drawn too.
 TEST_F(BallResolve, AProofOfZeroHoldsAtEveryPoint) {
     const char* const templates[] = {
-        "abs(x)-x",          "abs(x-A)-(x-A)",       "max(x,A)-x",
-        "min(x,A)-A",        "max(x^2-A,0)-(x^2-A)", "sin(x)-abs(sin(x))",
-        "(abs(x)-x)*exp(x)", "round(x)-floor(x)",    "ceiling(x)-floor(x)-1",
-        "mod(x,A)-x",        "abs(x)-x+10^(-13)",    "abs((x-A)^(1/3))-(x-A)^(1/3)",
+        "abs(x)-x",           "abs(x-A)-(x-A)",       "max(x,A)-x",
+        "min(x,A)-A",         "max(x^2-A,0)-(x^2-A)", "sin(x)-abs(sin(x))",
+        "(abs(x)-x)*exp(x)",  "round(x)-floor(x)",    "ceiling(x)-floor(x)-1",
+        "mod(x,A)-x",         "abs(x)-x+10^(-13)",    "abs((x-A)^(1/3))-(x-A)^(1/3)",
+        "sin(x)-abs(sin(x))", "max(0,sin(x))-sin(x)", "max(0,sin(x-A))-sin(x-A)",
     };
     std::mt19937 random(1132);
     std::uniform_real_distribution<double> parameter(-3, 3);
