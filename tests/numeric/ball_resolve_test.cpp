@@ -54,6 +54,8 @@ struct StepCase {
 // piece costs a few evaluations and the whole stays within the integral's budget.
 TEST_F(BallResolve, ThousandsOfJumpsGiveTheirValueWithinTheBudget) {
     const StepCase cases[] = {
+        // 0 + 1 + ... + 1999.
+        {"Integral(floor(x)*d*x):(0):(2000)", 1999000},
         // 0 + 1 + ... + 9989: 9989 jumps, the readers' most being 10,000 values crossed.
         {"Integral(floor(x)*d*x):(0):(9990)", 49895055},
         // Sum over the pieces of round(7x + 1/4) times their width (exact rationals).
@@ -82,6 +84,9 @@ TEST_F(BallResolve, ThousandsOfJumpsGiveTheirValueWithinTheBudget) {
 TEST_F(BallResolve, IntegrandsZeroButNotAsWrittenGiveZero) {
     const StepCase cases[] = {
         {"Integral((abs(x)-x)*d*x):(0):(1)", 0},
+        // sin x is 0 at the range's end 0: its slope there gives its sign.
+        {"Integral((sin(x)-abs(sin(x)))*d*x):(0):(3)", 0},
+        {"Integral((max(0,sin(x))-sin(x))*d*x):(0):(3)", 0},
         {"Integral((x+abs(x))*d*x):(-3):(0)", 0},
         {"Integral(((abs(x)-x)*exp(x))*d*x):(0):(2)", 0},
         {"Integral((round(x)-floor(x))*d*x):(3):(3.4)", 0},
