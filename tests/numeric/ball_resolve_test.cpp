@@ -113,6 +113,21 @@ TEST_F(BallResolve, IntegrandsZeroButNotAsWrittenGiveZero) {
     }
 }
 
+// Thirty steps floor(sin(x + k)/3 + 1/2) over [0, 25000], each 0 all through (its argument
+// stays within [1/6, 5/6]): no jump is read, and the resolved sum is 0 in a few evaluations.
+TEST_F(BallResolve, ThirtyStepsWithoutAJumpGiveZero) {
+    std::string sum;
+    for (int32_t k = 1; k <= 30; ++k) {
+        sum += (k > 1 ? "+" : "") + std::string("floor(sin(x+") + std::to_string(k) + ")/3+1/2)";
+    }
+    _integrandEvaluations = 0;
+    _trialEvaluations = 0;
+    EXPECT_EQ(Value("Integral((" + sum + ")*d*x):(0):(25000)"), 0);
+    EXPECT_LE(_integrandEvaluations + _trialEvaluations, 1'000);
+    // Beside x, the same steps leave x's integral, 25000^2 / 2.
+    EXPECT_NEAR(Value("Integral((" + sum + "+x)*d*x):(0):(25000)"), 3.125e8, 1e-5 * 3.125e8);
+}
+
 // Templates with a parameter a in place of "A" and b of "B": steps, mod, abs, min and max over
 // arguments of every sign, real odd roots of negative bases, round's ties, mod of either sign.
 const char* const STEP_TEMPLATES[] = {
