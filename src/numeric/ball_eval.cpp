@@ -72,6 +72,7 @@ private:
     void fold(const BallNode& n, acb_t out) const;
     void constant(const BallNode& n, acb_t out) const;
     void power(const BallNode& n, acb_t out) const;
+    void powerInt(const BallNode& n, acb_t out) const;
     void absolute(const BallNode& n, acb_t out) const;
     // Whether a child's value over the real line is real, as the steps and ramps need: a child
     // that may turn complex must have no imaginary part where the ball is a real one (off the
@@ -86,6 +87,49 @@ private:
     void round(acb_t out) const;
     void mod(const BallNode& n, acb_t out) const;
 };
+
+// z^n over the real ball z, n > 0, from its ends: an odd power keeps their order, an even one is
+// least at the end nearer 0, or 0 where the ball holds it. (The library's own power of a ball
+// around 0 reaches below 0, which leaves x^2 with no sign.)
+void RealPower(arb_t z, uint64_t n, slong prec) {
+    if (!arb_is_finite(z)) {
+        arb_indeterminate(z);
+        return;
+    }
+    ArbBall low;
+    ArbBall high;
+    arf_t end;
+    arf_init(end);
+    arb_get_lbound_arf(end, z, prec);
+    arb_set_arf(low.get(), end);
+    arb_get_ubound_arf(end, z, prec);
+    arb_set_arf(high.get(), end);
+    arf_clear(end);
+    const bool even = n % 2 == 0;
+    const bool holdsZero = !arb_is_positive(z) && !arb_is_negative(z);
+    if (even) {
+        arb_abs(low.get(), low.get());
+        arb_abs(high.get(), high.get());
+    }
+    arb_pow_ui(low.get(), low.get(), n, prec);
+    arb_pow_ui(high.get(), high.get(), n, prec);
+    arb_union(z, low.get(), high.get(), prec);
+    if (even && holdsZero) {
+        // [0, top] as a ball that starts at 0 exactly: its radius, rounded up to the bits a
+        // radius holds, is its midpoint too.
+        arf_t top;
+        mag_t half;
+        arf_init(top);
+        mag_init(half);
+        arb_get_ubound_arf(top, z, prec);
+        arf_mul_2exp_si(top, top, -1);
+        arf_get_mag(half, top);
+        arf_set_mag(arb_midref(z), half);
+        mag_set(arb_radref(z), half);
+        mag_clear(half);
+        arf_clear(top);
+    }
+}
 
 // out = |z|^p over a real ball z that holds 0, p > 0: between 0 and the largest |z|^p; the sign
 // of a real odd root turns it into -M .. M. Not finite where z is not real.
@@ -285,6 +329,16 @@ void BallEvaluation::constant(const BallNode& n, acb_t out) const {
     }
 }
 
+// b^n, n an integer: over a real ball from its ends, where a positive n allows.
+void BallEvaluation::powerInt(const BallNode& n, acb_t out) const {
+    eval(kid(n, 0), out);
+    if (arb_is_zero(acb_imagref(out)) && n.num > 0) {
+        RealPower(acb_realref(out), static_cast<uint64_t>(n.num), prec);
+        return;
+    }
+    acb_pow_si(out, out, n.num, prec);
+}
+
 // b^e, e depending on the variable: the principal power where b's real part stays positive.
 void BallEvaluation::power(const BallNode& n, acb_t out) const {
     AcbBall e;
@@ -373,8 +427,7 @@ void BallEvaluation::eval(int32_t i, acb_t out) const {
         return;
     }
     case BallOp::POWER_INT:
-        eval(kid(n, 0), out);
-        acb_pow_si(out, out, n.num, prec);
+        powerInt(n, out);
         return;
     case BallOp::POWER_FRAC:
         powerFraction(n, out);

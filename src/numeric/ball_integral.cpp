@@ -105,8 +105,6 @@ double RoughSize(const BallProgram& program, double a, double b) {
     return std::isfinite(size) ? size : 0;
 }
 
-namespace {
-
 // The enclosure in doubles: the midpoint rounded, the radius grown by the rounding.
 std::optional<CertifiedBall> BallToDoubles(const acb_t r) {
     if (!acb_is_finite(r)) {
@@ -132,8 +130,6 @@ std::optional<CertifiedBall> BallToDoubles(const acb_t r) {
     }
     return ball;
 }
-
-} // namespace
 
 bool RunGuarded(const std::function<void()>& body) {
     // The library calls the hook instead of abort(); it never returns to the library.

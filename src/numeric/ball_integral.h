@@ -41,6 +41,10 @@ struct CertifiedBall {
     double radius = 0;
 };
 
+// The enclosure in doubles: the midpoint rounded, the radius grown by the rounding; nothing where
+// it is not finite.
+[[nodiscard]] std::optional<CertifiedBall> BallToDoubles(const acb_t r);
+
 // The integral of the program's value (its modulus where absolute is set) over [a, b], a < b
 // finite, to about the given relative goal, within the evaluations left in budget (spent ones
 // taken off). Nothing where no finite enclosure came. An interruption polled during the

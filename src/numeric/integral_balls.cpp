@@ -7,8 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "numeric/ball_identity.h"
 #include "numeric/ball_poles.h"
 #include "numeric/ball_program.h"
+#include "numeric/ball_resolve.h"
 #include "numeric/integrand_frequency.h"
 
 namespace qv {
@@ -62,7 +64,7 @@ std::optional<CertifiedBall> BallsOverSegments(const BallProgram& program,
     CertifiedBall sum;
     for (size_t i = 0; i + 1 < ends.size(); ++i) {
         const std::optional<CertifiedBall> b =
-            IntegrateBall(program, ends[i], ends[i + 1], absolute, budget);
+            IntegrateSegment(program, ends[i], ends[i + 1], absolute, budget);
         if (!b) {
             return std::nullopt;
         }
@@ -73,6 +75,13 @@ std::optional<CertifiedBall> BallsOverSegments(const BallProgram& program,
                                       (std::fabs(sum.midRe) + std::fabs(sum.midIm));
     }
     return sum;
+}
+
+// Steps that hide a 0 (|x| - x) leave the integral of |f| itself 0, which no enclosure can
+// bound away from 0: the resolved expression proves it exactly, where it is so.
+bool ZeroByResolvedSteps(const BallProgram& program, double lo, double hi, int64_t& budget) {
+    bool identity = false;
+    return RunGuarded([&] { identity = ResolvedToZero(program, lo, hi, budget); }) && identity;
 }
 
 double BallModulus(const CertifiedBall& b) {
@@ -140,6 +149,11 @@ BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const Sh
     ends.insert(ends.begin(), lo);
     ends.push_back(hi);
     int64_t budget = BALL_BUDGET;
+    if (ZeroByResolvedSteps(*program, lo, hi, budget)) {
+        verdict.spent = BALL_BUDGET - budget;
+        verdict.kind = BallVerdictKind::ZERO;
+        return verdict;
+    }
     const std::optional<CertifiedBall> value = BallsOverSegments(*program, ends, false, budget);
     const int64_t spent = BALL_BUDGET - budget;
     verdict.spent = spent;

@@ -67,28 +67,56 @@ std::optional<Sample> Extremum(const ArgumentFunction& g, double lo, double hi, 
 }
 
 // The first point of [p, q] (g monotone there) where g reaches the value, to the doubles'
-// last digit.
+// last digit. Each point is where the line through the bracket's ends reaches the value, moved
+// past that estimate by a nudge that grows while the points keep falling on one side, so that a
+// good estimate closes the bracket from both sides in a few points (a range with thousands of
+// jumps reads each in about ten, not fifty); every third point halves the bracket, so that no
+// g takes more points than halving alone would take three times over.
 double Solve(const ArgumentFunction& g, Sample p, Sample q, double value) {
     const bool rising = p.g < q.g;
     if (rising ? p.g >= value : p.g <= value) {
         return p.x;
     }
+    const double sign = rising ? 1 : -1;
     double lo = p.x;
     double hi = q.x;
+    // Below 0 where the value is not reached yet, from 0 on where it is.
+    double hLo = sign * (p.g - value);
+    double hHi = sign * (q.g - value);
+    double nudge = 0;
+    int lastSide = 0;
     for (int i = 0; i < HALVINGS; ++i) {
-        const double m = lo + (hi - lo) / 2;
-        if (!(m > lo && m < hi)) {
+        const double mid = lo + (hi - lo) / 2;
+        if (!(mid > lo && mid < hi)) {
             break;
+        }
+        double m = mid;
+        if (i % 3 != 2) {
+            const double estimate = lo + (-hLo / (hHi - hLo)) * (hi - lo) + nudge;
+            if (estimate > lo && estimate < hi) {
+                m = estimate;
+            }
         }
         const std::optional<double> gm = g(m);
         if (!gm || !std::isfinite(*gm)) {
             break;
         }
-        if (rising ? *gm >= value : *gm <= value) {
+        const double h = sign * (*gm - value);
+        const int side = h >= 0 ? 1 : -1;
+        if (side > 0) {
             hi = m;
+            hHi = h;
         } else {
             lo = m;
+            hLo = h;
         }
+        // The next point tries the other side of its estimate: a few units of the last place
+        // past it, sixteen times farther each time the points stay on one side.
+        const double unit =
+            std::max(std::fabs(std::nextafter(m, hi) - m), std::fabs(std::nextafter(m, lo) - m));
+        const double size = side == lastSide ? 16 * std::fabs(nudge) : 4 * unit;
+        nudge = side > 0 ? -size : size;
+        lastSide = side;
     }
     return hi;
 }

@@ -113,6 +113,12 @@ void ReadSteps(MathObj integrand, MathObj variable, double lo, double hi, ShownP
     }
     size_t count = 0;
     for (const Step& step : steps) {
+        // A step the balls prove 0 all through the range has no jump there: its crossings need
+        // not be read (thirty of floor(sin(x + k)/3 + 1/2) over [0, 25000] would spend the
+        // reading's budget on a grid of every period).
+        if (BallsProveZero(step.call, variable, lo, hi)) {
+            continue;
+        }
         const double k =
             FastestFrequency(GetSubObj(step.call, 1), variable, part->first, part->second);
         const std::optional<std::vector<double>> jumps =

@@ -147,7 +147,26 @@ public:
     bool pressPending() override { return true; }
 };
 
+// No key waits; the polls up to the first that looks bring the poll's count back to its start, so
+// that where the Escape is seen does not hang on the polls the tests before made.
+class NoKeys final : public KeyEventSource {
+public:
+    std::optional<bool> takeEscape() override {
+        looked = true;
+        return std::nullopt;
+    }
+    bool pressPending() override { return false; }
+    bool looked = false;
+};
+
 TEST_F(IntegralBalls, EscapeStopsTheBalls) {
+    {
+        NoKeys none;
+        const ScopedSeam<KeyEventSource> quiet(none);
+        for (int32_t i = 0; i < ABORT_POLL_PERIOD && !none.looked; ++i) {
+            xCheckAbort();
+        }
+    }
     EscapeAlways escape;
     const ScopedSeam<KeyEventSource> keys(escape);
     _ballEvaluations = 0;
