@@ -18,6 +18,7 @@
 #include "numeric/integrand_frequency.h"
 #include "numeric/integrand_terms.h"
 #include "numeric/library_quadrature.h"
+#include "numeric/narrow_centres.h"
 #include "numeric/non_finite.h"
 #include "numeric/odd_integrand.h"
 #include "numeric/oscillating_factor.h"
@@ -416,6 +417,120 @@ void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& 
     PushUnsettled(ctx, checker, *early.first, early.second, lo, hi, mayRerun);
 }
 
+// A head reaches this many of a narrow feature's widths past its centre.
+constexpr double HEAD_WIDTHS = 40;
+// The tails beyond the head: both methods over samples must agree they are within this part
+// of the tolerance of the head's value.
+constexpr double HEAD_TAIL_SHARE = 0.1;
+// Where the tails are not that small, the head grows this many times its span, this often.
+constexpr double HEAD_GROWTH = 4;
+constexpr int HEAD_WIDENINGS = 3;
+
+// The finite span of an infinite range that holds every feature the expression shows (a
+// peak's centre plus HEAD_WIDTHS of its widths): nullopt where it shows none, so that the
+// methods over samples stand alone where the integrand shows nothing, or where a point is cut
+// out of the balls anyway.
+std::optional<std::pair<double, double>> HeadSpan(const IntegContext& ctx, const ShownPoints& shown,
+                                                  double lo, double hi) {
+    double from = INFINITY;
+    double to = -INFINITY;
+    const auto reach = [&](double x, double width) {
+        from = std::min(from, x - HEAD_WIDTHS * width);
+        to = std::max(to, x + HEAD_WIDTHS * width);
+    };
+    for (const ShownPoint& p : shown.points) {
+        if (p.kind == ShownKind::SINGULAR || p.kind == ShownKind::REMOVABLE ||
+            p.kind == ShownKind::NON_INTEGRABLE) {
+            return std::nullopt;
+        }
+        reach(p.x, p.kind == ShownKind::PEAK ? p.width : 0);
+    }
+    for (const NarrowCentre& c : ReadNarrowCentres(ctx.integrand, ctx.variable)) {
+        if (c.x > lo && c.x < hi) {
+            reach(c.x, c.width);
+        }
+    }
+    if (!std::isfinite(from) || !std::isfinite(to)) {
+        return std::nullopt;
+    }
+    from = std::isfinite(lo) ? lo : from;
+    to = std::isfinite(hi) ? hi : std::max(to, from + 1);
+    from = std::isfinite(lo) ? from : std::min(from, to - 1);
+    return std::make_pair(from, to);
+}
+
+// A tail's value where the panels and the library's first rule both settle and agree it is
+// within most; nullopt otherwise.
+std::optional<ComplexValue> SmallTail(IntegContext& ctx, double lo, double hi, double most,
+                                      int64_t spent) {
+    IntegContext tail = ctx;
+    tail.deepest = 0;
+    tail.hardest = NOT_A_NUMBER;
+    const IntegralEstimate panels = PanelsWithin(tail, lo, hi, QUICK_BUDGET);
+    ctx.total = std::max<int64_t>(ctx.total, 0) + std::max<int64_t>(tail.total, 0);
+    if (!panels.settled) {
+        return std::nullopt;
+    }
+    Checker checker = MakeChecker(tail, lo, hi, spent);
+    const IntegralEstimate library = checker.check(tail, lo, hi, checker.firstKind);
+    const double p = std::hypot(panels.value.re, panels.value.im);
+    const double q = std::hypot(library.value.re, library.value.im);
+    const double gap =
+        std::hypot(panels.value.re - library.value.re, panels.value.im - library.value.im);
+    if (!library.settled || !(p <= most && q <= most && gap <= most)) {
+        return std::nullopt;
+    }
+    return panels.value;
+}
+
+// Over an infinite range whose expression shows features: the balls' value over a finite head
+// that holds them all, and the tails beyond it from the methods over samples where both agree
+// they are within a tenth of the tolerance. False where no such head was found: the methods
+// over samples then judge the whole range as they do where nothing shows.
+bool PushByHead(IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
+                const std::optional<BallProgram>& program) {
+    if (!program || (std::isfinite(lo) && std::isfinite(hi))) {
+        return false;
+    }
+    std::optional<std::pair<double, double>> span = HeadSpan(ctx, shown, lo, hi);
+    if (!span) {
+        return false;
+    }
+    int64_t spent = 0;
+    for (int widening = 0; widening <= HEAD_WIDENINGS; ++widening) {
+        const auto [from, to] = *span;
+        const BallVerdict head = JudgeByBalls(ctx, from, to, shown, program);
+        spent += head.spent;
+        if (head.kind != BallVerdictKind::VALUE) {
+            return false;
+        }
+        const double most =
+            HEAD_TAIL_SHARE * ctx.valueTolerance * std::hypot(head.value.re, head.value.im);
+        ComplexValue total = head.value;
+        bool small = true;
+        for (const auto& [a, b] : {std::make_pair(lo, from), std::make_pair(to, hi)}) {
+            if (a == b) {
+                continue;
+            }
+            const std::optional<ComplexValue> tail = SmallTail(ctx, a, b, most, spent);
+            small = small && tail.has_value();
+            if (!small) {
+                break;
+            }
+            total.re += tail->re;
+            total.im += tail->im;
+        }
+        if (small) {
+            PushComplex(total.re, total.im);
+            return true;
+        }
+        const double grow = HEAD_GROWTH * (to - from);
+        span = std::make_pair(std::isfinite(lo) ? from : from - grow,
+                              std::isfinite(hi) ? to : to + grow);
+    }
+    return false;
+}
+
 } // namespace
 
 // The certified value where the balls give one; else the value the methods over samples agree
@@ -427,6 +542,9 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     if (checked.provenPole || checked.shown.diverges) {
         // A pole the integral cannot pass: no value, and no sample need be taken to say so.
         PushReal(NOT_A_NUMBER);
+        return;
+    }
+    if (PushByHead(ctx, lo, hi, checked.shown, program)) {
         return;
     }
     const BallVerdict balls = JudgeByBalls(ctx, lo, hi, checked.shown, program);

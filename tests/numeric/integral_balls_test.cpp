@@ -85,6 +85,29 @@ TEST_F(IntegralBalls, WhatLiesBetweenSamplesGivesItsValue) {
     }
 }
 
+// Over an infinite range, a narrow feature that no sample need meet gives its value: the balls
+// over a head that holds it, the tails from the methods over samples. References: mpmath at 30
+// digits from closed forms: sqrt(pi)/2 + w (pi/2 + gd(c/w)) for the sech peak; 2t + 5 sqrt(pi s)
+// erfc(t/sqrt(s)), t = sqrt(s ln 5), for the clipped peak; atan(e^b) - atan(e^a) for the last
+// two (the integrand is inf/inf in doubles past x = 710).
+TEST_F(IntegralBalls, InfiniteRangesHoldTheirNarrowFeatures) {
+    const BallCase cases[] = {
+        {"Integral((exp(-x^2)+sech((x-48.931)/(8.6*10^(-4))))*d*x):(0):(\xB0)",
+         0.88892869513484523583416161498},
+        {"Integral(min(1,5*exp(-(x-19.068)^2/(1.5*10^(-3))))*d*x):(-\xB0):(\xB0)",
+         0.123253396729137457377087429219},
+        {"Integral(exp(x)/(1+exp(2*x))*d*x):(0):(800)", 0.78539816339744830961566084582},
+        {"Integral(exp(x)/(1+exp(2*x))*d*x):(-5):(800)", 1.56405848176047382070687174506},
+    };
+    for (const BallCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        _integrandEvaluations = 0;
+        const double got = Value(c.text);
+        EXPECT_LE(_integrandEvaluations, MOST_BALL_TEST_EVALUATIONS);
+        EXPECT_NEAR(got, c.value, 1e-7 * std::fabs(c.value));
+    }
+}
+
 // Singular and removable points inside a range or at its ends keep the values the methods over
 // samples gave them. References: closed forms, else mpmath at 30 digits (quad split at the point).
 TEST_F(IntegralBalls, SingularAndRemovablePointsKeepTheirValues) {
