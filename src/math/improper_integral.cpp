@@ -18,6 +18,7 @@
 #include "math/error_obj.h"
 #include "math/integral_span.h"
 #include "math/integration.h"
+#include "math/integration_constant.h"
 #include "math/knowledge.h"
 #include "math/limit_at_infinity.h"
 #include "math/numbers.h"
@@ -1097,6 +1098,12 @@ namespace {
 
 DefiniteValue Decide(MathObj integrand, MathObj f, MathObj var, MathObj lower, MathObj upper,
                      bool bar) {
+    // A constant of integration times a factor free of var cancels from F(b) - F(a) too; taken
+    // at each end apart it would stay in the value.
+    const OwnedObj withoutAdded(WithoutAddedConstants(f, var));
+    if (withoutAdded != nullptr) {
+        f = withoutAdded.get();
+    }
     const OwnedObj withoutConstants(WithoutLoneNames(f, var));
     if (withoutConstants != nullptr) {
         f = withoutConstants.get();
@@ -1146,7 +1153,8 @@ MathObj CheckedDifference(MathObj f, MathObj var, MathObj lower, MathObj upper) 
         return nullptr;
     }
     if (decided.plain) {
-        return PlainDifference(f, var, lower, upper);
+        const OwnedObj withoutAdded(WithoutAddedConstants(f, var));
+        return PlainDifference(withoutAdded != nullptr ? withoutAdded.get() : f, var, lower, upper);
     }
     return decided.value.release();
 }

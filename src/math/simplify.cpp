@@ -16,6 +16,7 @@
 #include "math/error_obj.h"
 #include "math/improper_integral.h"
 #include "math/integration.h"
+#include "math/integration_constant.h"
 #include "math/limit_at_infinity.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
@@ -600,6 +601,12 @@ MathObj SimpEvalBar(MathObj obj) {
         }
         MathObj lower = GetSubObj(first, 1);
         MathObj upper = GetSubObj(GetSubObj(obj, 2), 1);
+        // A constant of integration adds as much at one end as at the other: it never reaches
+        // the value, where an end's limit taken apart would keep both copies.
+        const OwnedObj withoutConstants(WithoutAddedConstants(expr, var));
+        if (withoutConstants != nullptr) {
+            expr = withoutConstants.get();
+        }
         if ((Blk(obj).flags & OBJ_INTEGRAL_BAR) != 0) {
             return IntegralBar(std::move(owner), expr, var, lower, upper);
         }

@@ -19,21 +19,6 @@ constexpr std::array<double, 3> BOUNDED_REACHES = {1e-15, 1e-12, 1e-9};
 
 constexpr slong BALL_PRECISION_OF_POLES = BALL_PRECISION;
 
-// acb_t values that clear themselves.
-class PoleBall {
-public:
-    PoleBall() { acb_init(b_); }
-    ~PoleBall() { acb_clear(b_); }
-    PoleBall(const PoleBall&) = delete;
-    PoleBall& operator=(const PoleBall&) = delete;
-    PoleBall(PoleBall&&) = delete;
-    PoleBall& operator=(PoleBall&&) = delete;
-    acb_ptr get() { return b_; }
-
-private:
-    acb_t b_;
-};
-
 // A neighbourhood [l, r] of the point within the range, and the real ball over it.
 class Site {
 public:
@@ -94,13 +79,13 @@ private:
         EvaluateBallNode(program_, node, out, x, false, BALL_PRECISION_OF_POLES);
     }
     bool finiteOver(int32_t node) {
-        PoleBall v;
+        AcbBall v;
         over(node, v.get(), all_.get());
         return acb_is_finite(v.get()) != 0;
     }
     // Finite over the neighbourhood and 0 nowhere in it.
     bool awayFromZero(int32_t node) {
-        PoleBall v;
+        AcbBall v;
         over(node, v.get(), all_.get());
         return acb_is_finite(v.get()) != 0 && !acb_contains_zero(v.get());
     }
@@ -146,8 +131,8 @@ private:
 
     // The sign of a real node at an end: -1, 1, 0 where it is exactly 0 there, 2 where unknown.
     int signAt(int32_t node, double x) {
-        PoleBall at;
-        PoleBall v;
+        AcbBall at;
+        AcbBall v;
         acb_set_d(at.get(), x);
         over(node, v.get(), at.get());
         arb_srcptr re = acb_realref(v.get());
@@ -174,8 +159,8 @@ private:
     }
 
     bool slopeAwayFromZero(int32_t node) {
-        PoleBall v;
-        PoleBall d;
+        AcbBall v;
+        AcbBall d;
         return slope(node, v.get(), d.get()) && acb_is_finite(d.get()) &&
                !acb_contains_zero(d.get());
     }
@@ -189,16 +174,16 @@ private:
     const BallProgram& program_;
     double l_;
     double r_;
-    PoleBall all_;
+    AcbBall all_;
 };
 
 bool Site::slopeOfProduct(const BallNode& n, acb_t v, acb_t d) {
     if (!slope(kid(n, 0), v, d)) {
         return false;
     }
-    PoleBall u;
-    PoleBall du;
-    PoleBall t;
+    AcbBall u;
+    AcbBall du;
+    AcbBall t;
     for (int32_t k = 1; k < n.count; ++k) {
         if (!slope(kid(n, k), u.get(), du.get())) {
             return false;
@@ -219,9 +204,9 @@ bool Site::slopeOfProduct(const BallNode& n, acb_t v, acb_t d) {
 
 // f(u)' = f'(u) u' for the elementary functions whose slope is a ball of the same kind.
 bool Site::slopeOfChain(const BallNode& n, acb_t v, acb_t d) {
-    PoleBall u;
-    PoleBall du;
-    PoleBall f;
+    AcbBall u;
+    AcbBall du;
+    AcbBall f;
     if (!slope(kid(n, 0), u.get(), du.get())) {
         return false;
     }
@@ -283,9 +268,9 @@ bool Site::slope(int32_t node, acb_t v, acb_t d) {
         return slopeOfProduct(n, v, d);
     case BallOp::DIVIDE: {
         // (a / b)' = (a' b - a b') / b^2
-        PoleBall b;
-        PoleBall db;
-        PoleBall t;
+        AcbBall b;
+        AcbBall db;
+        AcbBall t;
         if (!slope(kid(n, 0), v, d) || !slope(kid(n, 1), b.get(), db.get())) {
             return false;
         }

@@ -3,8 +3,8 @@
 // Judges what a command made of a definite integral against its known outcome: a value (to a
 // relative share), "inf" or "-inf" (it diverges to that infinity), or "div" (it diverges with
 // no one sign). The integral or a bar left unevaluated is always allowed; a value, an
-// infinity of the wrong sign, a placeholder or an infinity beside numbers never is where the
-// outcome says otherwise.
+// infinity of the wrong sign, a placeholder, an infinity beside numbers or a constant of
+// integration never is.
 
 #include <cmath>
 #include <cstdint>
@@ -28,7 +28,7 @@ enum class Verdict : uint8_t {
     RIGHT, // the value, or the infinity the integral diverges to
     LEFT,  // the integral or a bar stays
     WRONG, // another value or infinity
-    BAD,   // a placeholder, or an infinity beside numbers
+    BAD,   // a placeholder, an infinity beside numbers, or a constant of integration
 };
 
 inline const char* VerdictName(Verdict v) {
@@ -122,26 +122,20 @@ inline Verdict Judge(MathObj answer, MathObj name, double value, const std::stri
     if (expected == "inf" || expected == "-inf" || expected == "div") {
         return Verdict::WRONG;
     }
+    // A definite integral's value never holds a constant of integration, even one that
+    // cancels by value.
+    if (!IntegrationConstants(answer).empty()) {
+        return Verdict::BAD;
+    }
     const double want = std::strtod(expected.c_str(), nullptr);
     const double allowed = share * std::max(1.0, std::fabs(want));
-    // A constant of integration left in the answer must cancel: the value is the same at two
-    // values of it.
-    const std::vector<MathObj> constants = IntegrationConstants(answer);
-    for (const double c : {0.0, 1.37}) {
-        std::vector<NamedValue> values;
-        if (name != nullptr) {
-            values.push_back({name, value});
-        }
-        OwnedObj at(DupObj(answer));
-        for (MathObj constant : constants) {
-            const OwnedObj number(NewRealObj(c));
-            const OwnedObj what(DupObj(constant));
-            at.reset(ReplaceAllObj(at.release(), what.get(), number.get()));
-        }
-        const std::optional<NumericScalar> got = ValueWith(at.get(), values);
-        if (!got || std::fabs(got->re - want) > allowed || std::fabs(got->im) > allowed) {
-            return Verdict::WRONG;
-        }
+    std::vector<NamedValue> values;
+    if (name != nullptr) {
+        values.push_back({name, value});
+    }
+    const std::optional<NumericScalar> got = ValueWith(answer, values);
+    if (!got || std::fabs(got->re - want) > allowed || std::fabs(got->im) > allowed) {
+        return Verdict::WRONG;
     }
     return Verdict::RIGHT;
 }
