@@ -468,7 +468,12 @@ std::optional<ComplexValue> SmallTail(IntegContext& ctx, double lo, double hi, d
     tail.hardest = NOT_A_NUMBER;
     const IntegralEstimate panels = PanelsWithin(tail, lo, hi, QUICK_BUDGET);
     ctx.total = std::max<int64_t>(ctx.total, 0) + std::max<int64_t>(tail.total, 0);
-    if (!panels.settled) {
+    // Panels that met only values 0 (a tail where the integrand underflows) settle on 0 with
+    // no error, which they do not count as settled over a whole range; the library's rule must
+    // still agree.
+    const bool sawOnlyZeros =
+        !tail.gaveUp && panels.value.re == 0 && panels.value.im == 0 && panels.error == 0;
+    if (!panels.settled && !sawOnlyZeros) {
         return std::nullopt;
     }
     Checker checker = MakeChecker(tail, lo, hi, spent);

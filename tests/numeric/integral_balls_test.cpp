@@ -163,16 +163,29 @@ TEST_F(IntegralBalls, APoleWithASmallResidueHasNoValue) {
 }
 
 // Escape pressed while the balls integrate stops the integral: the interruption the library's
-// integrand saw comes out once the library has returned, and the stack is left balanced.
-class EscapeAlways final : public KeyEventSource {
+// integrand saw comes out once the library has returned, and the stack is left balanced. The
+// poll looks at the keys on every ABORT_POLL_PERIOD-th call, counted across tests: the count is
+// brought to the start of a period first, so that the readings before the balls (fewer polls
+// than a period) do not meet the Escape whatever ran before.
+class EscapeOnceArmed final : public KeyEventSource {
 public:
-    std::optional<bool> takeEscape() override { return true; }
-    bool pressPending() override { return true; }
+    std::optional<bool> takeEscape() override {
+        asked = true;
+        return armed ? std::optional<bool>(true) : std::nullopt;
+    }
+    bool pressPending() override { return armed; }
+    bool armed = false;
+    bool asked = false;
 };
 
 TEST_F(IntegralBalls, EscapeStopsTheBalls) {
-    EscapeAlways escape;
+    EscapeOnceArmed escape;
     const ScopedSeam<KeyEventSource> keys(escape);
+    for (int32_t i = 0; i < ABORT_POLL_PERIOD && !escape.asked; ++i) {
+        xCheckAbort();
+    }
+    ASSERT_TRUE(escape.asked);
+    escape.armed = true;
     _ballEvaluations = 0;
     int32_t code = 0;
     try {
