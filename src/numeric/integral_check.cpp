@@ -366,8 +366,11 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
 // The value the methods over samples agree on, 0, or none. The panels' estimate stands where a
 // rule of the library confirms it; where the panels cannot settle, rules of the library's two
 // kinds that agree give the value.
+// ballsSpent: what the balls took before, over the range or an infinite range's head;
+// headSpent: the head's part of it, which the segments' budget counts too (over a finite range
+// the segments keep their whole budget after the balls).
 void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
-                    int64_t ballsSpent) {
+                    int64_t ballsSpent, int64_t headSpent) {
     if (shown.unbounded) {
         // More pieces than the rules may take: no value, and no sample need be taken to say so.
         PushReal(NOT_A_NUMBER);
@@ -381,7 +384,7 @@ void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& 
     int64_t valuesNotZero = 0;
     const ScopedValue<int64_t*> counted(ctx.valuesNotZero, &valuesNotZero);
     // The range split at the points the expression shows, each piece judged on its own.
-    if (PushInSegments(ctx, lo, hi, shown) == SegmentsOutcome::PUSHED) {
+    if (PushInSegments(ctx, lo, hi, shown, headSpent) == SegmentsOutcome::PUSHED) {
         return;
     }
     // What the pieces saw is no sample of the methods over the whole range.
@@ -459,15 +462,21 @@ std::optional<std::pair<double, double>> HeadSpan(const IntegContext& ctx, const
     return std::make_pair(from, to);
 }
 
-// A tail's value where the panels and the library's first rule both settle and agree it is
-// within most; nullopt otherwise.
+// What a tail's two methods may take each, and what the tails of all heads may take in all:
+// a tail within a tenth of the tolerance settles in a few thousand evaluations; one that does
+// not is left to the methods over the whole range, which need the rest of the budget.
+constexpr int64_t HEAD_TAIL_BUDGET = 20'000;
+constexpr int64_t HEAD_TAILS_BUDGET = 60'000;
+
+// A tail's value where the panels and the library's first rule both settle within budget and
+// agree it is within most; nullopt otherwise. spent grows by the evaluations taken.
 std::optional<ComplexValue> SmallTail(IntegContext& ctx, double lo, double hi, double most,
-                                      int64_t spent) {
+                                      int64_t budget, int64_t& spent) {
     IntegContext tail = ctx;
     tail.deepest = 0;
     tail.hardest = NOT_A_NUMBER;
-    const IntegralEstimate panels = PanelsWithin(tail, lo, hi, QUICK_BUDGET);
-    ctx.total = std::max<int64_t>(ctx.total, 0) + std::max<int64_t>(tail.total, 0);
+    const IntegralEstimate panels = PanelsWithin(tail, lo, hi, budget);
+    spent += std::max<int64_t>(tail.total, 0);
     // Panels that met only values 0 (a tail where the integrand underflows) settle on 0 with
     // no error, which they do not count as settled over a whole range; the library's rule must
     // still agree.
@@ -476,8 +485,11 @@ std::optional<ComplexValue> SmallTail(IntegContext& ctx, double lo, double hi, d
     if (!panels.settled && !sawOnlyZeros) {
         return std::nullopt;
     }
-    Checker checker = MakeChecker(tail, lo, hi, spent);
+    Checker checker = MakeChecker(tail, lo, hi, 0);
+    const int64_t before = checker.budget.spent;
+    checker.budget.most = before + budget;
     const IntegralEstimate library = checker.check(tail, lo, hi, checker.firstKind);
+    spent += checker.budget.spent - before;
     const double p = std::hypot(panels.value.re, panels.value.im);
     const double q = std::hypot(library.value.re, library.value.im);
     const double gap =
@@ -491,9 +503,10 @@ std::optional<ComplexValue> SmallTail(IntegContext& ctx, double lo, double hi, d
 // Over an infinite range whose expression shows features: the balls' value over a finite head
 // that holds them all, and the tails beyond it from the methods over samples where both agree
 // they are within a tenth of the tolerance. False where no such head was found: the methods
-// over samples then judge the whole range as they do where nothing shows.
+// over samples then judge the whole range as they do where nothing shows. spent: the
+// evaluations taken, which a "?" after them counts too.
 bool PushByHead(IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
-                const std::optional<BallProgram>& program) {
+                const std::optional<BallProgram>& program, int64_t& spent) {
     if (!program || (std::isfinite(lo) && std::isfinite(hi))) {
         return false;
     }
@@ -501,7 +514,7 @@ bool PushByHead(IntegContext& ctx, double lo, double hi, const ShownPoints& show
     if (!span) {
         return false;
     }
-    int64_t spent = 0;
+    int64_t sampled = 0;
     for (int widening = 0; widening <= HEAD_WIDENINGS; ++widening) {
         const auto [from, to] = *span;
         const BallVerdict head = JudgeByBalls(ctx, from, to, shown, program);
@@ -514,25 +527,32 @@ bool PushByHead(IntegContext& ctx, double lo, double hi, const ShownPoints& show
         ComplexValue total = head.value;
         bool small = true;
         for (const auto& [a, b] : {std::make_pair(lo, from), std::make_pair(to, hi)}) {
-            if (a == b) {
+            const int64_t left = HEAD_TAILS_BUDGET - sampled;
+            if (a == b || !small) {
                 continue;
             }
-            const std::optional<ComplexValue> tail = SmallTail(ctx, a, b, most, spent);
-            small = small && tail.has_value();
-            if (!small) {
-                break;
+            const std::optional<ComplexValue> tail =
+                left > 0 ? SmallTail(ctx, a, b, most, std::min(HEAD_TAIL_BUDGET, left), sampled)
+                         : std::nullopt;
+            small = tail.has_value();
+            if (small) {
+                total.re += tail->re;
+                total.im += tail->im;
             }
-            total.re += tail->re;
-            total.im += tail->im;
         }
         if (small) {
+            spent += sampled;
             PushComplex(total.re, total.im);
             return true;
+        }
+        if (sampled >= HEAD_TAILS_BUDGET) {
+            break;
         }
         const double grow = HEAD_GROWTH * (to - from);
         span = std::make_pair(std::isfinite(lo) ? from : from - grow,
                               std::isfinite(hi) ? to : to + grow);
     }
+    spent += sampled;
     return false;
 }
 
@@ -549,7 +569,8 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         PushReal(NOT_A_NUMBER);
         return;
     }
-    if (PushByHead(ctx, lo, hi, checked.shown, program)) {
+    int64_t headSpent = 0;
+    if (PushByHead(ctx, lo, hi, checked.shown, program, headSpent)) {
         return;
     }
     const BallVerdict balls = JudgeByBalls(ctx, lo, hi, checked.shown, program);
@@ -566,7 +587,7 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         PushReal(NOT_A_NUMBER);
         return;
     }
-    JudgeBySamples(ctx, lo, hi, shown, balls.spent);
+    JudgeBySamples(ctx, lo, hi, shown, balls.spent + headSpent, headSpent);
     if (balls.enclosure) {
         const ComplexValue v = PopComplex();
         const bool inside = std::hypot(v.re - balls.enclosure->midRe,

@@ -155,10 +155,35 @@ TEST_F(IntegralBalls, APoleWithASmallResidueHasNoValue) {
         {"Integral((10^(-11)/(x-0.5)+1)*d*x):(0):(1)", DIVERGES},
         {"Integral((10^(-12)/(x-0.5)^2+1)*d*x):(0):(1)", DIVERGES},
         {"Integral((10^(-8)/sin(x)+1)*d*x):(-1):(2)", DIVERGES},
+        // Several pole terms at one point, which add: equal terms, one h written two ways, a
+        // sum inside a product, and orders that differ.
+        {"Integral((0.0109*x^3+10^(-8)/(x-11.138254901960783)+10^(-8)/(x-11.138254901960783))*"
+         "d*x):(8.001):(108.001)",
+         DIVERGES},
+        {"Integral((1+10^(-8)/(x-0.5)+10^(-8)/(2*x-1))*d*x):(0):(1)", DIVERGES},
+        {"Integral((1+(10^(-8)/(x-0.5)+10^(-8)/(x-0.5))*2)*d*x):(0):(1)", DIVERGES},
+        {"Integral((1+10^(-8)/(x-0.5)-10^(-8)/(x-0.5)^2)*d*x):(0):(1)", DIVERGES},
+        {"Integral((1+10^(-8)/abs(x-0.5)^(3/2)+10^(-8)/abs(x-0.5)^(3/2))*d*x):(0):(1)", DIVERGES},
     };
     for (const BallCase& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_TRUE(std::isnan(Value(c.text)));
+    }
+}
+
+// Pole terms that cancel are no pole: the integral keeps the value of what is left.
+TEST_F(IntegralBalls, PoleTermsThatCancelKeepTheValue) {
+    const BallCase cases[] = {
+        // 0.0109 (108.001^4 - 8.001^4) / 4
+        {"Integral((0.0109*x^3+10^(-8)/(x-11.138254901960783)-10^(-8)/(x-11.138254901960783))*"
+         "d*x):(8.001):(108.001)",
+         370735.80546966109},
+        {"Integral((1+3*10^(-8)/(x-0.5)-2*10^(-8)/(x-0.5)-10^(-8)/(x-0.5))*d*x):(0):(1)", 1},
+        {"Integral((1+2*10^(-8)/(x-0.5)-4*10^(-8)/(2*x-1))*d*x):(0):(1)", 1},
+    };
+    for (const BallCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(Value(c.text), c.value, 1e-7 * c.value);
     }
 }
 
