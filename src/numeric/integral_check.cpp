@@ -463,15 +463,17 @@ std::optional<std::pair<double, double>> HeadSpan(const IntegContext& ctx, const
 }
 
 // What a tail's two methods may take each, and what the tails of all heads may take in all:
-// a tail within a tenth of the tolerance settles in a few thousand evaluations; one that does
-// not is left to the methods over the whole range, which need the rest of the budget.
+// a tail within a tenth of the tolerance settles in a few thousand evaluations; where none is,
+// the methods over the whole range may need the rest of the budget.
 constexpr int64_t HEAD_TAIL_BUDGET = 20'000;
 constexpr int64_t HEAD_TAILS_BUDGET = 60'000;
+// The head is widened no more once its balls took this many evaluations.
+constexpr int64_t HEAD_BALLS_BUDGET = 100'000;
 
-// A tail's value where the panels and the library's first rule both settle within budget and
-// agree it is within most; nullopt otherwise. spent grows by the evaluations taken.
-std::optional<ComplexValue> SmallTail(IntegContext& ctx, double lo, double hi, double most,
-                                      int64_t budget, int64_t& spent) {
+// A tail's estimates by the panels and the library's first rule, each within budget; nullopt
+// where either does not settle. spent grows by the evaluations taken.
+std::optional<std::pair<ComplexValue, ComplexValue>>
+TailEstimates(IntegContext& ctx, double lo, double hi, int64_t budget, int64_t& spent) {
     IntegContext tail = ctx;
     tail.deepest = 0;
     tail.hardest = NOT_A_NUMBER;
@@ -488,72 +490,113 @@ std::optional<ComplexValue> SmallTail(IntegContext& ctx, double lo, double hi, d
     Checker checker = MakeChecker(tail, lo, hi, 0);
     const int64_t before = checker.budget.spent;
     checker.budget.most = before + budget;
-    const IntegralEstimate library = checker.check(tail, lo, hi, checker.firstKind);
+    IntegralEstimate library = checker.check(tail, lo, hi, checker.firstKind);
+    if (!library.settled) {
+        // The rules made for an oscillating factor fail where the integrand underflows
+        // (e^(-x/2) cos x far out): the plain rule over the whole integrand.
+        checker.split.reset();
+        checker.budget.most = checker.budget.spent + budget;
+        library = checker.check(tail, lo, hi, RuleKind::DOUBLE_EXPONENTIAL);
+    }
     spent += checker.budget.spent - before;
-    const double p = std::hypot(panels.value.re, panels.value.im);
-    const double q = std::hypot(library.value.re, library.value.im);
-    const double gap =
-        std::hypot(panels.value.re - library.value.re, panels.value.im - library.value.im);
-    if (!library.settled || !(p <= most && q <= most && gap <= most)) {
+    if (!library.settled) {
         return std::nullopt;
     }
-    return panels.value;
+    return std::make_pair(panels.value, library.value);
+}
+
+double HeadModulus(ComplexValue v) {
+    return std::hypot(v.re, v.im);
+}
+
+// The tails beyond a head [from, to] of [lo, hi], added, where both methods give each and
+// agree on their sum within a tenth of the tolerance of the whole; where small is set, each
+// must also be within that of the head's value. Each method takes at most budget a tail.
+std::optional<ComplexValue> Tails(IntegContext& ctx, double lo, double hi,
+                                  std::pair<double, double> head, ComplexValue headValue,
+                                  bool small, int64_t budget, int64_t& spent) {
+    ComplexValue panels{0, 0};
+    ComplexValue library{0, 0};
+    const double most = HEAD_TAIL_SHARE * ctx.valueTolerance * HeadModulus(headValue);
+    for (const auto& [a, b] : {std::make_pair(lo, head.first), std::make_pair(head.second, hi)}) {
+        if (a == b) {
+            continue;
+        }
+        const auto tail = TailEstimates(ctx, a, b, budget, spent);
+        if (!tail ||
+            (small && !(HeadModulus(tail->first) <= most && HeadModulus(tail->second) <= most))) {
+            return std::nullopt;
+        }
+        panels = {panels.re + tail->first.re, panels.im + tail->first.im};
+        library = {library.re + tail->second.re, library.im + tail->second.im};
+    }
+    const ComplexValue whole{headValue.re + panels.re, headValue.im + panels.im};
+    const double gap = HeadModulus({panels.re - library.re, panels.im - library.im});
+    if (!(gap <= HEAD_TAIL_SHARE * ctx.valueTolerance * HeadModulus(whole)) ||
+        (small && gap > most)) {
+        return std::nullopt;
+    }
+    return panels;
 }
 
 // Over an infinite range whose expression shows features: the balls' value over a finite head
 // that holds them all, and the tails beyond it from the methods over samples where both agree
-// they are within a tenth of the tolerance. False where no such head was found: the methods
-// over samples then judge the whole range as they do where nothing shows. spent: the
-// evaluations taken, which a "?" after them counts too.
-bool PushByHead(IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
-                const std::optional<BallProgram>& program, int64_t& spent) {
+// they are within a tenth of the tolerance, the head widened where they are not. Where they
+// never are, tails both methods agree on within a tenth of the tolerance of the whole are added
+// to the largest head: the features the head holds may be what the methods over the whole
+// range miss (a narrow peak beside 1/(1 + x^2)). Undecided where no head was certified or the
+// tails' methods do not agree: the methods over samples then judge the whole range as they do
+// where nothing shows. spent: the evaluations taken, which a "?" after them counts too.
+enum class HeadOutcome { PUSHED, UNDECIDED };
+
+HeadOutcome PushByHead(IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
+                       const std::optional<BallProgram>& program, int64_t& spent) {
     if (!program || (std::isfinite(lo) && std::isfinite(hi))) {
-        return false;
+        return HeadOutcome::UNDECIDED;
     }
     std::optional<std::pair<double, double>> span = HeadSpan(ctx, shown, lo, hi);
     if (!span) {
-        return false;
+        return HeadOutcome::UNDECIDED;
     }
     int64_t sampled = 0;
+    std::optional<std::pair<std::pair<double, double>, ComplexValue>> largest;
     for (int widening = 0; widening <= HEAD_WIDENINGS; ++widening) {
-        const auto [from, to] = *span;
-        const BallVerdict head = JudgeByBalls(ctx, from, to, shown, program);
+        const BallVerdict head = JudgeByBalls(ctx, span->first, span->second, shown, program);
         spent += head.spent;
         if (head.kind != BallVerdictKind::VALUE) {
-            return false;
-        }
-        const double most =
-            HEAD_TAIL_SHARE * ctx.valueTolerance * std::hypot(head.value.re, head.value.im);
-        ComplexValue total = head.value;
-        bool small = true;
-        for (const auto& [a, b] : {std::make_pair(lo, from), std::make_pair(to, hi)}) {
-            const int64_t left = HEAD_TAILS_BUDGET - sampled;
-            if (a == b || !small) {
-                continue;
-            }
-            const std::optional<ComplexValue> tail =
-                left > 0 ? SmallTail(ctx, a, b, most, std::min(HEAD_TAIL_BUDGET, left), sampled)
-                         : std::nullopt;
-            small = tail.has_value();
-            if (small) {
-                total.re += tail->re;
-                total.im += tail->im;
-            }
-        }
-        if (small) {
-            spent += sampled;
-            PushComplex(total.re, total.im);
-            return true;
-        }
-        if (sampled >= HEAD_TAILS_BUDGET) {
             break;
         }
-        const double grow = HEAD_GROWTH * (to - from);
-        span = std::make_pair(std::isfinite(lo) ? from : from - grow,
-                              std::isfinite(hi) ? to : to + grow);
+        largest = std::make_pair(*span, head.value);
+        const int64_t left = HEAD_TAILS_BUDGET - sampled;
+        const std::optional<ComplexValue> tails =
+            left > 0 ? Tails(ctx, lo, hi, *span, head.value, true,
+                             std::min(HEAD_TAIL_BUDGET, left / 2), sampled)
+                     : std::nullopt;
+        if (tails) {
+            spent += sampled;
+            PushComplex(head.value.re + tails->re, head.value.im + tails->im);
+            return HeadOutcome::PUSHED;
+        }
+        if (sampled >= HEAD_TAILS_BUDGET || spent >= HEAD_BALLS_BUDGET) {
+            break;
+        }
+        const double grow = HEAD_GROWTH * (span->second - span->first);
+        span = std::make_pair(std::isfinite(lo) ? span->first : span->first - grow,
+                              std::isfinite(hi) ? span->second : span->second + grow);
     }
     spent += sampled;
-    return false;
+    if (!largest) {
+        return HeadOutcome::UNDECIDED;
+    }
+    int64_t tailsSpent = 0;
+    const std::optional<ComplexValue> tails = Tails(ctx, lo, hi, largest->first, largest->second,
+                                                    false, HEAD_TAIL_BUDGET / 2, tailsSpent);
+    spent += tailsSpent;
+    if (!tails) {
+        return HeadOutcome::UNDECIDED;
+    }
+    PushComplex(largest->second.re + tails->re, largest->second.im + tails->im);
+    return HeadOutcome::PUSHED;
 }
 
 } // namespace
@@ -570,7 +613,7 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         return;
     }
     int64_t headSpent = 0;
-    if (PushByHead(ctx, lo, hi, checked.shown, program, headSpent)) {
+    if (PushByHead(ctx, lo, hi, checked.shown, program, headSpent) == HeadOutcome::PUSHED) {
         return;
     }
     const BallVerdict balls = JudgeByBalls(ctx, lo, hi, checked.shown, program);

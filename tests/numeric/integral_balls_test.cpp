@@ -96,6 +96,13 @@ TEST_F(IntegralBalls, InfiniteRangesHoldTheirNarrowFeatures) {
          0.88892869513484523583416161498},
         {"Integral(min(1,5*exp(-(x-19.068)^2/(1.5*10^(-3))))*d*x):(-\xB0):(\xB0)",
          0.123253396729137457377087429219},
+        // Tails that fall as 1/x never come within a tenth of the tolerance: both methods'
+        // value of them is added to the head's. pi/2 + (the sech peak above); pi + (the
+        // clipped peak above).
+        {"Integral((1/(1+x^2)+sech((x-48.931)/(8.6*10^(-4))))*d*x):(0):(\xB0)",
+         1.57349809647698384142},
+        {"Integral((1/(1+x^2)+min(1,5*exp(-(x-19.068)^2/(1.5*10^(-3)))))*d*x):(-\xB0):(\xB0)",
+         3.26484605031893069584},
         {"Integral(exp(x)/(1+exp(2*x))*d*x):(0):(800)", 0.78539816339744830961566084582},
         {"Integral(exp(x)/(1+exp(2*x))*d*x):(-5):(800)", 1.56405848176047382070687174506},
     };
