@@ -201,6 +201,9 @@ private:
     // The parts of a term whose growth is a pole, its g multiplied into parts.factor; false
     // for a form whose parts are not written here.
     bool poleParts(int32_t node, PoleParts& parts);
+    bool quotientPoleParts(const BallNode& n, PoleParts& parts);
+    bool productPoleParts(const BallNode& n, PoleParts& parts);
+    bool sumPoleParts(const BallNode& n, PoleParts& parts);
     // The highest order of pole terms that share one h, their factors added: false where the h
     // differ, a term's parts are unknown, or the added factors may be 0.
     bool topPole(const std::vector<int32_t>& poles, PoleParts& top);
@@ -267,6 +270,54 @@ void Site::multiplyBy(int32_t node, PoleParts& parts) {
     acb_mul(parts.factor->get(), parts.factor->get(), v.get(), BALL_PRECISION_OF_POLES);
 }
 
+bool Site::quotientPoleParts(const BallNode& n, PoleParts& parts) {
+    if (awayFromZero(kid(n, 0)) && vanishes(kid(n, 1))) {
+        multiplyBy(kid(n, 0), parts);
+        setBase(kid(n, 1), parts);
+        return true;
+    }
+    if (growth(kid(n, 0)) == Growth::POLE && awayFromZero(kid(n, 1))) {
+        AcbBall v;
+        over(kid(n, 1), v.get(), all_.get());
+        acb_div(parts.factor->get(), parts.factor->get(), v.get(), BALL_PRECISION_OF_POLES);
+        return poleParts(kid(n, 0), parts);
+    }
+    return false;
+}
+
+bool Site::productPoleParts(const BallNode& n, PoleParts& parts) {
+    int32_t pole = -1;
+    for (int32_t k = 0; k < n.count; ++k) {
+        if (awayFromZero(kid(n, k))) {
+            multiplyBy(kid(n, k), parts);
+        } else if (pole >= 0) {
+            return false;
+        } else {
+            pole = kid(n, k);
+        }
+    }
+    return pole >= 0 && poleParts(pole, parts);
+}
+
+bool Site::sumPoleParts(const BallNode& n, PoleParts& parts) {
+    std::vector<int32_t> poles;
+    if (!poleTerms(n, poles) || poles.empty()) {
+        return false;
+    }
+    if (poles.size() == 1) {
+        return poleParts(poles.front(), parts);
+    }
+    PoleParts top;
+    if (!topPole(poles, top)) {
+        return false;
+    }
+    acb_mul(parts.factor->get(), parts.factor->get(), top.factor->get(), BALL_PRECISION_OF_POLES);
+    parts.base = top.base;
+    parts.num = top.num;
+    parts.den = top.den;
+    return true;
+}
+
 bool Site::poleParts(int32_t node, PoleParts& parts) {
     const BallNode& n = at(node);
     switch (n.op) {
@@ -274,18 +325,7 @@ bool Site::poleParts(int32_t node, PoleParts& parts) {
         acb_neg(parts.factor->get(), parts.factor->get());
         return poleParts(kid(n, 0), parts);
     case BallOp::DIVIDE:
-        if (awayFromZero(kid(n, 0)) && vanishes(kid(n, 1))) {
-            multiplyBy(kid(n, 0), parts);
-            setBase(kid(n, 1), parts);
-            return true;
-        }
-        if (growth(kid(n, 0)) == Growth::POLE && awayFromZero(kid(n, 1))) {
-            AcbBall v;
-            over(kid(n, 1), v.get(), all_.get());
-            acb_div(parts.factor->get(), parts.factor->get(), v.get(), BALL_PRECISION_OF_POLES);
-            return poleParts(kid(n, 0), parts);
-        }
-        return false;
+        return quotientPoleParts(n, parts);
     case BallOp::POWER_INT:
     case BallOp::POWER_FRAC:
         if (n.num < 0 && -n.num >= n.den && simpleZero(kid(n, 0))) {
@@ -296,38 +336,10 @@ bool Site::poleParts(int32_t node, PoleParts& parts) {
             return true;
         }
         return false;
-    case BallOp::MULTIPLY: {
-        int32_t pole = -1;
-        for (int32_t k = 0; k < n.count; ++k) {
-            if (awayFromZero(kid(n, k))) {
-                multiplyBy(kid(n, k), parts);
-            } else if (pole >= 0) {
-                return false;
-            } else {
-                pole = kid(n, k);
-            }
-        }
-        return pole >= 0 && poleParts(pole, parts);
-    }
-    case BallOp::ADD: {
-        std::vector<int32_t> poles;
-        if (!poleTerms(n, poles) || poles.empty()) {
-            return false;
-        }
-        if (poles.size() == 1) {
-            return poleParts(poles.front(), parts);
-        }
-        PoleParts top;
-        if (!topPole(poles, top)) {
-            return false;
-        }
-        acb_mul(parts.factor->get(), parts.factor->get(), top.factor->get(),
-                BALL_PRECISION_OF_POLES);
-        parts.base = top.base;
-        parts.num = top.num;
-        parts.den = top.den;
-        return true;
-    }
+    case BallOp::MULTIPLY:
+        return productPoleParts(n, parts);
+    case BallOp::ADD:
+        return sumPoleParts(n, parts);
     default:
         return false;
     }
