@@ -286,8 +286,11 @@ Term PeakStep(Bytes& in, const Range& r) {
     const double w = Width(in);
     Term t{Number(k) + "*round(exp(-(x-" + Number(c) + ")^2/" + Number(w) + "))"};
     const Real half = std::sqrt(w * std::log(2.0L));
-    const Real lo = std::max<Real>(r.a, c - half);
-    const Real hi = std::min<Real>(r.b, c + half);
+    // The overlap measured from c: c - half and c + half round to c itself in long double
+    // where half is below its spacing there (w = 1e-40 at c = 4.7), while the ends' distances
+    // from c are exact for ends near c.
+    const Real lo = std::max<Real>(static_cast<Real>(r.a) - c, -half);
+    const Real hi = std::min<Real>(static_cast<Real>(r.b) - c, half);
     t.integral = k * std::max<Real>(hi - lo, 0);
     t.absIntegral = std::fabs(t.integral);
     return t;
