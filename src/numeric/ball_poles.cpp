@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "numeric/ball_integral.h"
 
@@ -18,6 +21,15 @@ constexpr std::array<double, 3> POLE_REACHES = {1e-9, 1e-6, 1e-3};
 constexpr std::array<double, 3> BOUNDED_REACHES = {1e-15, 1e-12, 1e-9};
 
 constexpr slong BALL_PRECISION_OF_POLES = BALL_PRECISION;
+
+// A term that grows as a pole, as g / h^(num/den): the node h, the order, and a ball of g over
+// the neighbourhood.
+struct PoleParts {
+    int32_t base = -1;
+    int64_t num = 1;
+    int64_t den = 1;
+    std::unique_ptr<AcbBall> factor = std::make_unique<AcbBall>();
+};
 
 // A neighbourhood [l, r] of the point within the range, and the real ball over it.
 class Site {
@@ -90,17 +102,32 @@ private:
         return acb_is_finite(v.get()) != 0 && !acb_contains_zero(v.get());
     }
 
-    // One term grows as a pole, the others stay bounded: the sum does.
-    Growth sumGrowth(const BallNode& n) {
-        int32_t poles = 0;
+    // The terms that grow as poles, the others staying bounded; false where a term's growth is
+    // unknown.
+    bool poleTerms(const BallNode& n, std::vector<int32_t>& poles) {
         for (int32_t k = 0; k < n.count; ++k) {
             const Growth g = growth(kid(n, k));
             if (g == Growth::UNKNOWN) {
-                return g;
+                return false;
             }
-            poles += g == Growth::POLE ? 1 : 0;
+            if (g == Growth::POLE) {
+                poles.push_back(kid(n, k));
+            }
         }
-        return poles == 1 ? Growth::POLE : Growth::UNKNOWN;
+        return true;
+    }
+
+    // One term grows as a pole, the others stay bounded: the sum does. Several poles do where
+    // they share one h and the factors of the highest order add to a ball away from 0
+    // (1e-8/(x - c) + 1e-8/(x - c)); where they may cancel (1/(x - c) - 1/(x - c)) nothing is
+    // proven.
+    Growth sumGrowth(const BallNode& n) {
+        std::vector<int32_t> poles;
+        if (!poleTerms(n, poles) || poles.empty()) {
+            return Growth::UNKNOWN;
+        }
+        PoleParts top;
+        return poles.size() == 1 || topPole(poles, top) ? Growth::POLE : Growth::UNKNOWN;
     }
     // One factor grows as a pole, the others stay away from 0: the product does.
     Growth productGrowth(const BallNode& n) {
@@ -171,11 +198,183 @@ private:
     bool slopeOfChain(const BallNode& n, acb_t v, acb_t d);
     bool slopeOfProduct(const BallNode& n, acb_t v, acb_t d);
 
+    // The parts of a term whose growth is a pole, its g multiplied into parts.factor; false
+    // for a form whose parts are not written here.
+    bool poleParts(int32_t node, PoleParts& parts);
+    bool quotientPoleParts(const BallNode& n, PoleParts& parts);
+    bool productPoleParts(const BallNode& n, PoleParts& parts);
+    bool sumPoleParts(const BallNode& n, PoleParts& parts);
+    // The highest order of pole terms that share one h, their factors added: false where the h
+    // differ, a term's parts are unknown, or the added factors may be 0.
+    bool topPole(const std::vector<int32_t>& poles, PoleParts& top);
+    void setBase(int32_t node, PoleParts& parts);
+    void divideBySlope(PoleParts& parts);
+    void multiplyBy(int32_t node, PoleParts& parts);
+    [[nodiscard]] bool sameNode(int32_t a, int32_t b) const;
+
     const BallProgram& program_;
     double l_;
     double r_;
     AcbBall all_;
 };
+
+bool Site::sameNode(int32_t a, int32_t b) const {
+    if (a == b) {
+        return true;
+    }
+    const BallNode& x = at(a);
+    const BallNode& y = at(b);
+    if (x.op != y.op || x.count != y.count || x.num != y.num || x.den != y.den ||
+        x.real != y.real || std::memcmp(&x.value, &y.value, sizeof x.value) != 0) {
+        return false;
+    }
+    for (int32_t k = 0; k < x.count; ++k) {
+        if (!sameNode(kid(x, k), kid(y, k))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The h and order of a denominator that vanishes: h^k, h^(p/q) or h itself. A whole order k
+// divides the factor by the slope of h to the k: h(x) = h'(t) (x - z) for a t between x and
+// the zero z, so the factor then encloses the term times (x - z)^k over the neighbourhood, and
+// terms with different h that vanish at one z compare there.
+void Site::setBase(int32_t node, PoleParts& parts) {
+    const BallNode& n = at(node);
+    const bool power =
+        (n.op == BallOp::POWER_INT && n.num >= 1) || (n.op == BallOp::POWER_FRAC && n.num >= n.den);
+    parts.base = power ? kid(n, 0) : node;
+    parts.num = power ? n.num : 1;
+    parts.den = power && n.op == BallOp::POWER_FRAC ? n.den : 1;
+    divideBySlope(parts);
+}
+
+void Site::divideBySlope(PoleParts& parts) {
+    if (parts.den != 1) {
+        return;
+    }
+    AcbBall v;
+    AcbBall d;
+    if (!slope(parts.base, v.get(), d.get())) {
+        acb_indeterminate(parts.factor->get());
+        return;
+    }
+    acb_pow_si(d.get(), d.get(), parts.num, BALL_PRECISION_OF_POLES);
+    acb_div(parts.factor->get(), parts.factor->get(), d.get(), BALL_PRECISION_OF_POLES);
+}
+
+void Site::multiplyBy(int32_t node, PoleParts& parts) {
+    AcbBall v;
+    over(node, v.get(), all_.get());
+    acb_mul(parts.factor->get(), parts.factor->get(), v.get(), BALL_PRECISION_OF_POLES);
+}
+
+bool Site::quotientPoleParts(const BallNode& n, PoleParts& parts) {
+    if (awayFromZero(kid(n, 0)) && vanishes(kid(n, 1))) {
+        multiplyBy(kid(n, 0), parts);
+        setBase(kid(n, 1), parts);
+        return true;
+    }
+    if (growth(kid(n, 0)) == Growth::POLE && awayFromZero(kid(n, 1))) {
+        AcbBall v;
+        over(kid(n, 1), v.get(), all_.get());
+        acb_div(parts.factor->get(), parts.factor->get(), v.get(), BALL_PRECISION_OF_POLES);
+        return poleParts(kid(n, 0), parts);
+    }
+    return false;
+}
+
+bool Site::productPoleParts(const BallNode& n, PoleParts& parts) {
+    int32_t pole = -1;
+    for (int32_t k = 0; k < n.count; ++k) {
+        if (awayFromZero(kid(n, k))) {
+            multiplyBy(kid(n, k), parts);
+        } else if (pole >= 0) {
+            return false;
+        } else {
+            pole = kid(n, k);
+        }
+    }
+    return pole >= 0 && poleParts(pole, parts);
+}
+
+bool Site::sumPoleParts(const BallNode& n, PoleParts& parts) {
+    std::vector<int32_t> poles;
+    if (!poleTerms(n, poles) || poles.empty()) {
+        return false;
+    }
+    if (poles.size() == 1) {
+        return poleParts(poles.front(), parts);
+    }
+    PoleParts top;
+    if (!topPole(poles, top)) {
+        return false;
+    }
+    acb_mul(parts.factor->get(), parts.factor->get(), top.factor->get(), BALL_PRECISION_OF_POLES);
+    parts.base = top.base;
+    parts.num = top.num;
+    parts.den = top.den;
+    return true;
+}
+
+bool Site::poleParts(int32_t node, PoleParts& parts) {
+    const BallNode& n = at(node);
+    switch (n.op) {
+    case BallOp::NEGATE:
+        acb_neg(parts.factor->get(), parts.factor->get());
+        return poleParts(kid(n, 0), parts);
+    case BallOp::DIVIDE:
+        return quotientPoleParts(n, parts);
+    case BallOp::POWER_INT:
+    case BallOp::POWER_FRAC:
+        if (n.num < 0 && -n.num >= n.den && simpleZero(kid(n, 0))) {
+            parts.base = kid(n, 0);
+            parts.num = -n.num;
+            parts.den = n.op == BallOp::POWER_FRAC ? n.den : 1;
+            divideBySlope(parts);
+            return true;
+        }
+        return false;
+    case BallOp::MULTIPLY:
+        return productPoleParts(n, parts);
+    case BallOp::ADD:
+        return sumPoleParts(n, parts);
+    default:
+        return false;
+    }
+}
+
+// Near a zero z, terms of a lower order are o(|x - z|^-o) beside those of the highest order o.
+// Whole orders: each factor encloses g(z) / h'(z)^o at its own h's zero, so where they add to
+// a ball away from 0, the terms of some zero do not cancel there, and the sum grows as a pole
+// of order o at it (the terms of other zeros stay bounded there). A fractional order is added
+// only over terms of one h, whose factors are g itself.
+bool Site::topPole(const std::vector<int32_t>& poles, PoleParts& top) {
+    std::vector<PoleParts> parts(poles.size());
+    for (size_t i = 0; i < poles.size(); ++i) {
+        acb_one(parts[i].factor->get());
+        if (!poleParts(poles[i], parts[i])) {
+            return false;
+        }
+        if (i == 0 || parts[i].num * top.den > top.num * parts[i].den) {
+            top.num = parts[i].num;
+            top.den = parts[i].den;
+            top.base = parts[i].base;
+        }
+    }
+    acb_zero(top.factor->get());
+    for (const PoleParts& p : parts) {
+        if (p.num * top.den != top.num * p.den) {
+            continue;
+        }
+        if ((p.den != 1 || top.den != 1) && (p.den != top.den || !sameNode(p.base, top.base))) {
+            return false;
+        }
+        acb_add(top.factor->get(), top.factor->get(), p.factor->get(), BALL_PRECISION_OF_POLES);
+    }
+    return acb_is_finite(top.factor->get()) != 0 && !acb_contains_zero(top.factor->get());
+}
 
 bool Site::slopeOfProduct(const BallNode& n, acb_t v, acb_t d) {
     if (!slope(kid(n, 0), v, d)) {

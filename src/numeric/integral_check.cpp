@@ -18,6 +18,7 @@
 #include "numeric/integrand_frequency.h"
 #include "numeric/integrand_terms.h"
 #include "numeric/library_quadrature.h"
+#include "numeric/narrow_centres.h"
 #include "numeric/non_finite.h"
 #include "numeric/odd_integrand.h"
 #include "numeric/oscillating_factor.h"
@@ -365,8 +366,11 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
 // The value the methods over samples agree on, 0, or none. The panels' estimate stands where a
 // rule of the library confirms it; where the panels cannot settle, rules of the library's two
 // kinds that agree give the value.
+// ballsSpent: what the balls took before, over the range or an infinite range's head;
+// headSpent: the head's part of it, which the segments' budget counts too (over a finite range
+// the segments keep their whole budget after the balls).
 void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
-                    int64_t ballsSpent) {
+                    int64_t ballsSpent, int64_t headSpent) {
     if (shown.unbounded) {
         // More pieces than the rules may take: no value, and no sample need be taken to say so.
         PushReal(NOT_A_NUMBER);
@@ -380,7 +384,7 @@ void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& 
     int64_t valuesNotZero = 0;
     const ScopedValue<int64_t*> counted(ctx.valuesNotZero, &valuesNotZero);
     // The range split at the points the expression shows, each piece judged on its own.
-    if (PushInSegments(ctx, lo, hi, shown) == SegmentsOutcome::PUSHED) {
+    if (PushInSegments(ctx, lo, hi, shown, headSpent) == SegmentsOutcome::PUSHED) {
         return;
     }
     // What the pieces saw is no sample of the methods over the whole range.
@@ -416,6 +420,185 @@ void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& 
     PushUnsettled(ctx, checker, *early.first, early.second, lo, hi, mayRerun);
 }
 
+// A head reaches this many of a narrow feature's widths past its centre.
+constexpr double HEAD_WIDTHS = 40;
+// The tails beyond the head: both methods over samples must agree they are within this part
+// of the tolerance of the head's value.
+constexpr double HEAD_TAIL_SHARE = 0.1;
+// Where the tails are not that small, the head grows this many times its span, this often.
+constexpr double HEAD_GROWTH = 4;
+constexpr int HEAD_WIDENINGS = 3;
+
+// The finite span of an infinite range that holds every feature the expression shows (a
+// peak's centre plus HEAD_WIDTHS of its widths): nullopt where it shows none, so that the
+// methods over samples stand alone where the integrand shows nothing, or where a point is cut
+// out of the balls anyway.
+std::optional<std::pair<double, double>> HeadSpan(const IntegContext& ctx, const ShownPoints& shown,
+                                                  double lo, double hi) {
+    double from = INFINITY;
+    double to = -INFINITY;
+    const auto reach = [&](double x, double width) {
+        from = std::min(from, x - HEAD_WIDTHS * width);
+        to = std::max(to, x + HEAD_WIDTHS * width);
+    };
+    for (const ShownPoint& p : shown.points) {
+        if (p.kind == ShownKind::SINGULAR || p.kind == ShownKind::REMOVABLE ||
+            p.kind == ShownKind::NON_INTEGRABLE) {
+            return std::nullopt;
+        }
+        reach(p.x, p.kind == ShownKind::PEAK ? p.width : 0);
+    }
+    for (const NarrowCentre& c : ReadNarrowCentres(ctx.integrand, ctx.variable)) {
+        if (c.x > lo && c.x < hi) {
+            reach(c.x, c.width);
+        }
+    }
+    if (!std::isfinite(from) || !std::isfinite(to)) {
+        return std::nullopt;
+    }
+    from = std::isfinite(lo) ? lo : from;
+    to = std::isfinite(hi) ? hi : std::max(to, from + 1);
+    from = std::isfinite(lo) ? from : std::min(from, to - 1);
+    return std::make_pair(from, to);
+}
+
+// What a tail's two methods may take each, and what the tails of all heads may take in all:
+// a tail within a tenth of the tolerance settles in a few thousand evaluations; where none is,
+// the methods over the whole range may need the rest of the budget.
+constexpr int64_t HEAD_TAIL_BUDGET = 20'000;
+constexpr int64_t HEAD_TAILS_BUDGET = 60'000;
+// The head is widened no more once its balls took this many evaluations.
+constexpr int64_t HEAD_BALLS_BUDGET = 100'000;
+
+// A tail's estimates by the panels and the library's first rule, each within budget; nullopt
+// where either does not settle. spent grows by the evaluations taken.
+std::optional<std::pair<ComplexValue, ComplexValue>>
+TailEstimates(IntegContext& ctx, double lo, double hi, int64_t budget, int64_t& spent) {
+    IntegContext tail = ctx;
+    tail.deepest = 0;
+    tail.hardest = NOT_A_NUMBER;
+    const IntegralEstimate panels = PanelsWithin(tail, lo, hi, budget);
+    spent += std::max<int64_t>(tail.total, 0);
+    // Panels that met only values 0 (a tail where the integrand underflows) settle on 0 with
+    // no error, which they do not count as settled over a whole range; the library's rule must
+    // still agree.
+    const bool sawOnlyZeros =
+        !tail.gaveUp && panels.value.re == 0 && panels.value.im == 0 && panels.error == 0;
+    if (!panels.settled && !sawOnlyZeros) {
+        return std::nullopt;
+    }
+    Checker checker = MakeChecker(tail, lo, hi, 0);
+    const int64_t before = checker.budget.spent;
+    checker.budget.most = before + budget;
+    IntegralEstimate library = checker.check(tail, lo, hi, checker.firstKind);
+    if (!library.settled) {
+        // The rules made for an oscillating factor fail where the integrand underflows
+        // (e^(-x/2) cos x far out): the plain rule over the whole integrand.
+        checker.split.reset();
+        checker.budget.most = checker.budget.spent + budget;
+        library = checker.check(tail, lo, hi, RuleKind::DOUBLE_EXPONENTIAL);
+    }
+    spent += checker.budget.spent - before;
+    if (!library.settled) {
+        return std::nullopt;
+    }
+    return std::make_pair(panels.value, library.value);
+}
+
+double HeadModulus(ComplexValue v) {
+    return std::hypot(v.re, v.im);
+}
+
+// The tails beyond a head [from, to] of [lo, hi], added, where both methods give each and
+// agree on their sum within a tenth of the tolerance of the whole; where small is set, each
+// must also be within that of the head's value. Each method takes at most budget a tail.
+std::optional<ComplexValue> Tails(IntegContext& ctx, double lo, double hi,
+                                  std::pair<double, double> head, ComplexValue headValue,
+                                  bool small, int64_t budget, int64_t& spent) {
+    ComplexValue panels{0, 0};
+    ComplexValue library{0, 0};
+    const double most = HEAD_TAIL_SHARE * ctx.valueTolerance * HeadModulus(headValue);
+    for (const auto& [a, b] : {std::make_pair(lo, head.first), std::make_pair(head.second, hi)}) {
+        if (a == b) {
+            continue;
+        }
+        const auto tail = TailEstimates(ctx, a, b, budget, spent);
+        if (!tail ||
+            (small && !(HeadModulus(tail->first) <= most && HeadModulus(tail->second) <= most))) {
+            return std::nullopt;
+        }
+        panels = {panels.re + tail->first.re, panels.im + tail->first.im};
+        library = {library.re + tail->second.re, library.im + tail->second.im};
+    }
+    const ComplexValue whole{headValue.re + panels.re, headValue.im + panels.im};
+    const double gap = HeadModulus({panels.re - library.re, panels.im - library.im});
+    if (!(gap <= HEAD_TAIL_SHARE * ctx.valueTolerance * HeadModulus(whole)) ||
+        (small && gap > most)) {
+        return std::nullopt;
+    }
+    return panels;
+}
+
+// Over an infinite range whose expression shows features: the balls' value over a finite head
+// that holds them all, and the tails beyond it from the methods over samples where both agree
+// they are within a tenth of the tolerance, the head widened where they are not. Where they
+// never are, tails both methods agree on within a tenth of the tolerance of the whole are added
+// to the largest head: the features the head holds may be what the methods over the whole
+// range miss (a narrow peak beside 1/(1 + x^2)). Undecided where no head was certified or the
+// tails' methods do not agree: the methods over samples then judge the whole range as they do
+// where nothing shows. spent: the evaluations taken, which a "?" after them counts too.
+enum class HeadOutcome { PUSHED, UNDECIDED };
+
+HeadOutcome PushByHead(IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
+                       const std::optional<BallProgram>& program, int64_t& spent) {
+    if (!program || (std::isfinite(lo) && std::isfinite(hi))) {
+        return HeadOutcome::UNDECIDED;
+    }
+    std::optional<std::pair<double, double>> span = HeadSpan(ctx, shown, lo, hi);
+    if (!span) {
+        return HeadOutcome::UNDECIDED;
+    }
+    int64_t sampled = 0;
+    std::optional<std::pair<std::pair<double, double>, ComplexValue>> largest;
+    for (int widening = 0; widening <= HEAD_WIDENINGS; ++widening) {
+        const BallVerdict head = JudgeByBalls(ctx, span->first, span->second, shown, program);
+        spent += head.spent;
+        if (head.kind != BallVerdictKind::VALUE) {
+            break;
+        }
+        largest = std::make_pair(*span, head.value);
+        const int64_t left = HEAD_TAILS_BUDGET - sampled;
+        const std::optional<ComplexValue> tails =
+            left > 0 ? Tails(ctx, lo, hi, *span, head.value, true,
+                             std::min(HEAD_TAIL_BUDGET, left / 2), sampled)
+                     : std::nullopt;
+        if (tails) {
+            spent += sampled;
+            PushComplex(head.value.re + tails->re, head.value.im + tails->im);
+            return HeadOutcome::PUSHED;
+        }
+        if (sampled >= HEAD_TAILS_BUDGET || spent >= HEAD_BALLS_BUDGET) {
+            break;
+        }
+        const double grow = HEAD_GROWTH * (span->second - span->first);
+        span = std::make_pair(std::isfinite(lo) ? span->first : span->first - grow,
+                              std::isfinite(hi) ? span->second : span->second + grow);
+    }
+    spent += sampled;
+    if (!largest) {
+        return HeadOutcome::UNDECIDED;
+    }
+    int64_t tailsSpent = 0;
+    const std::optional<ComplexValue> tails = Tails(ctx, lo, hi, largest->first, largest->second,
+                                                    false, HEAD_TAIL_BUDGET / 2, tailsSpent);
+    spent += tailsSpent;
+    if (!tails) {
+        return HeadOutcome::UNDECIDED;
+    }
+    PushComplex(largest->second.re + tails->re, largest->second.im + tails->im);
+    return HeadOutcome::PUSHED;
+}
+
 } // namespace
 
 // The certified value where the balls give one; else the value the methods over samples agree
@@ -427,6 +610,10 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     if (checked.provenPole || checked.shown.diverges) {
         // A pole the integral cannot pass: no value, and no sample need be taken to say so.
         PushReal(NOT_A_NUMBER);
+        return;
+    }
+    int64_t headSpent = 0;
+    if (PushByHead(ctx, lo, hi, checked.shown, program, headSpent) == HeadOutcome::PUSHED) {
         return;
     }
     const BallVerdict balls = JudgeByBalls(ctx, lo, hi, checked.shown, program);
@@ -443,7 +630,7 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         PushReal(NOT_A_NUMBER);
         return;
     }
-    JudgeBySamples(ctx, lo, hi, shown, balls.spent);
+    JudgeBySamples(ctx, lo, hi, shown, balls.spent + headSpent, headSpent);
     if (balls.enclosure) {
         const ComplexValue v = PopComplex();
         const bool inside = std::hypot(v.re - balls.enclosure->midRe,

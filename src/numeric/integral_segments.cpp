@@ -165,23 +165,23 @@ bool FiniteEstimate(const IntegralEstimate& e) {
 
 // Both methods over each segment, within what is left of the budget shared out among the segments
 // still to come. False where a segment's estimate could not be made.
-bool EstimateSegments(IntegContext& ctx, std::vector<Segment>& segments) {
+bool EstimateSegments(IntegContext& ctx, std::vector<Segment>& segments, int64_t budget) {
     const int64_t start = _integrandEvaluations - TrialsMade();
     for (size_t i = 0; i < segments.size(); ++i) {
         Segment& segment = segments[i];
-        const int64_t left = SEGMENTS_BUDGET - (_integrandEvaluations - start);
+        const int64_t left = budget - (_integrandEvaluations - start);
         const int64_t share = left / static_cast<int64_t>(segments.size() - i);
         if (share <= 0) {
             return false;
         }
         segment.first = PanelsOver(ctx, segment.a, segment.b, share / 2);
-        const int64_t after = SEGMENTS_BUDGET - (_integrandEvaluations - start);
+        const int64_t after = budget - (_integrandEvaluations - start);
         segment.second = LibraryOver(ctx, segment.a, segment.b, RuleKind::DOUBLE_EXPONENTIAL,
                                      std::min(after, share));
         if (!segment.second.settled && FiniteEstimate(segment.first)) {
             // A bump inside a long segment can keep the double-exponential rule from settling
             // within its levels: Gauss-Kronrod, which halves toward it, checks the panels.
-            const int64_t rest = SEGMENTS_BUDGET - (_integrandEvaluations - start);
+            const int64_t rest = budget - (_integrandEvaluations - start);
             segment.second = LibraryOver(ctx, segment.a, segment.b, RuleKind::GAUSS_KRONROD,
                                          std::min(rest, share));
             segment.secondIsKronrod = true;
@@ -267,7 +267,8 @@ Verdict JudgeSegments(IntegContext& ctx, std::vector<Segment>& segments, int64_t
 
 } // namespace
 
-SegmentsOutcome PushInSegments(IntegContext& ctx, double lo, double hi, const ShownPoints& shown) {
+SegmentsOutcome PushInSegments(IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
+                               int64_t spent) {
     const std::vector<double> at = SplitPoints(shown, lo, hi);
     if (at.empty()) {
         return SegmentsOutcome::NOT_SPLIT;
@@ -285,11 +286,11 @@ SegmentsOutcome PushInSegments(IntegContext& ctx, double lo, double hi, const Sh
     segments.push_back({a, hi, {}, {}, false, false});
     // The readings' trials are spent already.
     const int64_t start = _integrandEvaluations - TrialsMade();
+    const int64_t budget = SEGMENTS_BUDGET - std::max<int64_t>(spent, 0);
     ComplexValue value{0, 0};
     Verdict verdict = Verdict::NONE;
-    if (EstimateSegments(ctx, segments)) {
-        verdict =
-            JudgeSegments(ctx, segments, SEGMENTS_BUDGET - (_integrandEvaluations - start), value);
+    if (EstimateSegments(ctx, segments, budget)) {
+        verdict = JudgeSegments(ctx, segments, budget - (_integrandEvaluations - start), value);
     }
     if (verdict == Verdict::VALUE) {
         PushComplex(value.re, value.im);

@@ -3,6 +3,8 @@
 // A definite integral split at the points its expression shows (jumps, corners, the segments
 // around a narrow peak): each segment by both of the independent methods, the values added.
 
+#include <cstdint>
+
 #include "numeric/forward.h"
 #include "numeric/shown_points.h"
 
@@ -17,7 +19,8 @@ enum class SegmentsOutcome {
 };
 
 // Where the points split [lo, hi] (lo < hi, an end may be infinite), judges the segments.
+// spent: the evaluations the integral took before (the balls'), which its budget counts too.
 [[nodiscard]] SegmentsOutcome PushInSegments(IntegContext& ctx, double lo, double hi,
-                                             const ShownPoints& shown);
+                                             const ShownPoints& shown, int64_t spent);
 
 } // namespace qv

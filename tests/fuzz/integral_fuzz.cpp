@@ -192,9 +192,14 @@ Term Exponential(Bytes& in, const Range& r) {
     constexpr double RATES[] = {1, -1, 10, 700, 800, 1000, 1200, -1000, 10000, 0.5};
     const double c = RATES[in.pick(10)];
     Term t{Number(k) + "*exp(" + Number(c) + "*x)"};
-    // In long double, e^(cx) holds what doubles cannot, up to 1e4932.
-    t.integral = k * std::exp(static_cast<Real>(c) * r.a) *
-                 std::expm1(static_cast<Real>(c) * (static_cast<Real>(r.b) - r.a)) / c;
+    // In long double, e^(cx) holds what doubles cannot, up to 1e4932. (e^(cb) - e^(ca)) / c is
+    // taken from the larger end, e^(c max) times an expm1 within [-1, 0]: the other order
+    // multiplies an e^(c min) that underflows to 0 by an expm1 that overflows (e^(10000 x)
+    // over [-20, -17]).
+    const Real width = static_cast<Real>(r.b) - r.a;
+    const Real rate = c;
+    t.integral = c > 0 ? -k * std::exp(rate * r.b) * std::expm1(-rate * width) / rate
+                       : k * std::exp(rate * r.a) * std::expm1(rate * width) / rate;
     t.absIntegral = std::fabs(t.integral);
     return t;
 }
@@ -281,8 +286,11 @@ Term PeakStep(Bytes& in, const Range& r) {
     const double w = Width(in);
     Term t{Number(k) + "*round(exp(-(x-" + Number(c) + ")^2/" + Number(w) + "))"};
     const Real half = std::sqrt(w * std::log(2.0L));
-    const Real lo = std::max<Real>(r.a, c - half);
-    const Real hi = std::min<Real>(r.b, c + half);
+    // The overlap measured from c: c - half and c + half round to c itself in long double
+    // where half is below its spacing there (w = 1e-40 at c = 4.7), while the ends' distances
+    // from c are exact for ends near c.
+    const Real lo = std::max<Real>(static_cast<Real>(r.a) - c, -half);
+    const Real hi = std::min<Real>(static_cast<Real>(r.b) - c, half);
     t.integral = k * std::max<Real>(hi - lo, 0);
     t.absIntegral = std::fabs(t.integral);
     return t;

@@ -85,6 +85,36 @@ TEST_F(IntegralBalls, WhatLiesBetweenSamplesGivesItsValue) {
     }
 }
 
+// Over an infinite range, a narrow feature that no sample need meet gives its value: the balls
+// over a head that holds it, the tails from the methods over samples. References: mpmath at 30
+// digits from closed forms: sqrt(pi)/2 + w (pi/2 + gd(c/w)) for the sech peak; 2t + 5 sqrt(pi s)
+// erfc(t/sqrt(s)), t = sqrt(s ln 5), for the clipped peak; atan(e^b) - atan(e^a) for the last
+// two (the integrand is inf/inf in doubles past x = 710).
+TEST_F(IntegralBalls, InfiniteRangesHoldTheirNarrowFeatures) {
+    const BallCase cases[] = {
+        {"Integral((exp(-x^2)+sech((x-48.931)/(8.6*10^(-4))))*d*x):(0):(\xB0)",
+         0.88892869513484523583416161498},
+        {"Integral(min(1,5*exp(-(x-19.068)^2/(1.5*10^(-3))))*d*x):(-\xB0):(\xB0)",
+         0.123253396729137457377087429219},
+        // Tails that fall as 1/x never come within a tenth of the tolerance: both methods'
+        // value of them is added to the head's. pi/2 + (the sech peak above); pi + (the
+        // clipped peak above).
+        {"Integral((1/(1+x^2)+sech((x-48.931)/(8.6*10^(-4))))*d*x):(0):(\xB0)",
+         1.57349809647698384142},
+        {"Integral((1/(1+x^2)+min(1,5*exp(-(x-19.068)^2/(1.5*10^(-3)))))*d*x):(-\xB0):(\xB0)",
+         3.26484605031893069584},
+        {"Integral(exp(x)/(1+exp(2*x))*d*x):(0):(800)", 0.78539816339744830961566084582},
+        {"Integral(exp(x)/(1+exp(2*x))*d*x):(-5):(800)", 1.56405848176047382070687174506},
+    };
+    for (const BallCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        _integrandEvaluations = 0;
+        const double got = Value(c.text);
+        EXPECT_LE(_integrandEvaluations, MOST_BALL_TEST_EVALUATIONS);
+        EXPECT_NEAR(got, c.value, 1e-7 * std::fabs(c.value));
+    }
+}
+
 // Singular and removable points inside a range or at its ends keep the values the methods over
 // samples gave them. References: closed forms, else mpmath at 30 digits (quad split at the point).
 TEST_F(IntegralBalls, SingularAndRemovablePointsKeepTheirValues) {
@@ -132,6 +162,15 @@ TEST_F(IntegralBalls, APoleWithASmallResidueHasNoValue) {
         {"Integral((10^(-11)/(x-0.5)+1)*d*x):(0):(1)", DIVERGES},
         {"Integral((10^(-12)/(x-0.5)^2+1)*d*x):(0):(1)", DIVERGES},
         {"Integral((10^(-8)/sin(x)+1)*d*x):(-1):(2)", DIVERGES},
+        // Several pole terms at one point, which add: equal terms, one h written two ways, a
+        // sum inside a product, and orders that differ.
+        {"Integral((0.0109*x^3+10^(-8)/(x-11.138254901960783)+10^(-8)/(x-11.138254901960783))*"
+         "d*x):(8.001):(108.001)",
+         DIVERGES},
+        {"Integral((1+10^(-8)/(x-0.5)+10^(-8)/(2*x-1))*d*x):(0):(1)", DIVERGES},
+        {"Integral((1+(10^(-8)/(x-0.5)+10^(-8)/(x-0.5))*2)*d*x):(0):(1)", DIVERGES},
+        {"Integral((1+10^(-8)/(x-0.5)-10^(-8)/(x-0.5)^2)*d*x):(0):(1)", DIVERGES},
+        {"Integral((1+10^(-8)/abs(x-0.5)^(3/2)+10^(-8)/abs(x-0.5)^(3/2))*d*x):(0):(1)", DIVERGES},
     };
     for (const BallCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -139,36 +178,46 @@ TEST_F(IntegralBalls, APoleWithASmallResidueHasNoValue) {
     }
 }
 
-// Escape pressed while the balls integrate stops the integral: the interruption the library's
-// integrand saw comes out once the library has returned, and the stack is left balanced.
-class EscapeAlways final : public KeyEventSource {
-public:
-    std::optional<bool> takeEscape() override { return true; }
-    bool pressPending() override { return true; }
-};
+// Pole terms that cancel are no pole: the integral keeps the value of what is left.
+TEST_F(IntegralBalls, PoleTermsThatCancelKeepTheValue) {
+    const BallCase cases[] = {
+        // 0.0109 (108.001^4 - 8.001^4) / 4
+        {"Integral((0.0109*x^3+10^(-8)/(x-11.138254901960783)-10^(-8)/(x-11.138254901960783))*"
+         "d*x):(8.001):(108.001)",
+         370735.80546966109},
+        {"Integral((1+3*10^(-8)/(x-0.5)-2*10^(-8)/(x-0.5)-10^(-8)/(x-0.5))*d*x):(0):(1)", 1},
+        {"Integral((1+2*10^(-8)/(x-0.5)-4*10^(-8)/(2*x-1))*d*x):(0):(1)", 1},
+    };
+    for (const BallCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(Value(c.text), c.value, 1e-7 * c.value);
+    }
+}
 
-// No key waits; the polls up to the first that looks bring the poll's count back to its start, so
-// that where the Escape is seen does not hang on the polls the tests before made.
-class NoKeys final : public KeyEventSource {
+// Escape pressed while the balls integrate stops the integral: the interruption the library's
+// integrand saw comes out once the library has returned, and the stack is left balanced. The
+// poll looks at the keys on every ABORT_POLL_PERIOD-th call, counted across tests: the count is
+// brought to the start of a period first, so that the readings before the balls (fewer polls
+// than a period) do not meet the Escape whatever ran before.
+class EscapeOnceArmed final : public KeyEventSource {
 public:
     std::optional<bool> takeEscape() override {
-        looked = true;
-        return std::nullopt;
+        asked = true;
+        return armed ? std::optional<bool>(true) : std::nullopt;
     }
-    bool pressPending() override { return false; }
-    bool looked = false;
+    bool pressPending() override { return armed; }
+    bool armed = false;
+    bool asked = false;
 };
 
 TEST_F(IntegralBalls, EscapeStopsTheBalls) {
-    {
-        NoKeys none;
-        const ScopedSeam<KeyEventSource> quiet(none);
-        for (int32_t i = 0; i < ABORT_POLL_PERIOD && !none.looked; ++i) {
-            xCheckAbort();
-        }
-    }
-    EscapeAlways escape;
+    EscapeOnceArmed escape;
     const ScopedSeam<KeyEventSource> keys(escape);
+    for (int32_t i = 0; i < ABORT_POLL_PERIOD && !escape.asked; ++i) {
+        xCheckAbort();
+    }
+    ASSERT_TRUE(escape.asked);
+    escape.armed = true;
     _ballEvaluations = 0;
     int32_t code = 0;
     try {
