@@ -54,13 +54,22 @@ std::vector<double> BallSplits(const ShownPoints& shown, double lo, double hi) {
     return at;
 }
 
-// The integral of f (|f| where absolute is set) over the segments, added; nothing where a
-// segment has no finite enclosure.
+bool InCutOut(const std::vector<CutOut>& cutOuts, double x) {
+    return std::any_of(cutOuts.begin(), cutOuts.end(),
+                       [x](const CutOut& c) { return x > c.a && x < c.b; });
+}
+
+// The integral of f (|f| where absolute is set) over the segments outside the cut-outs, added;
+// nothing where a segment has no finite enclosure.
 std::optional<CertifiedBall> BallsOverSegments(const BallProgram& program,
-                                               const std::vector<double>& ends, bool absolute,
+                                               const std::vector<double>& ends,
+                                               const std::vector<CutOut>& cutOuts, bool absolute,
                                                int64_t& budget) {
     CertifiedBall sum;
     for (size_t i = 0; i + 1 < ends.size(); ++i) {
+        if (InCutOut(cutOuts, 0.5 * (ends[i] + ends[i + 1]))) {
+            continue;
+        }
         const std::optional<CertifiedBall> b =
             IntegrateBall(program, ends[i], ends[i + 1], absolute, budget);
         if (!b) {
@@ -118,8 +127,40 @@ PointsByBalls CheckPointsByBalls(const std::optional<BallProgram>& program,
     return checked;
 }
 
+std::vector<CutOut> CutOutsAround(const ShownPoints& shown, double lo, double hi, double share) {
+    std::vector<CutOut> cuts;
+    const double reach = share * (hi - lo);
+    for (const ShownPoint& p : shown.points) {
+        if (p.kind != ShownKind::SINGULAR && p.kind != ShownKind::REMOVABLE) {
+            continue;
+        }
+        const CutOut c{std::max(lo, p.x - reach), std::min(hi, p.x + reach), p.x, false};
+        if (!cuts.empty() && c.a <= cuts.back().b) {
+            cuts.back().b = std::max(cuts.back().b, c.b);
+            cuts.back().joined = true;
+        } else {
+            cuts.push_back(c);
+        }
+    }
+    return cuts;
+}
+
+namespace {
+
+// Whether every point the balls cannot pass lies inside a cut-out.
+bool PointsCutOut(const ShownPoints& shown, const std::vector<CutOut>& cutOuts) {
+    return std::all_of(shown.points.begin(), shown.points.end(), [&](const ShownPoint& p) {
+        return !CutOutOfBalls(p.kind) ||
+               std::any_of(cutOuts.begin(), cutOuts.end(),
+                           [&](const CutOut& c) { return p.x >= c.a && p.x <= c.b; });
+    });
+}
+
+} // namespace
+
 BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
-                         const std::optional<BallProgram>& program) {
+                         const std::optional<BallProgram>& program,
+                         const std::vector<CutOut>& cutOuts) {
     BallVerdict verdict;
     if (!program || !std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) {
         return verdict;
@@ -132,15 +173,20 @@ BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const Sh
           RADIANS_PER_BALL_EVALUATION * static_cast<double>(BALL_BUDGET))) {
         return verdict;
     }
-    if (std::any_of(shown.points.begin(), shown.points.end(),
-                    [](const ShownPoint& p) { return CutOutOfBalls(p.kind); })) {
+    if (!PointsCutOut(shown, cutOuts)) {
         return verdict;
     }
     std::vector<double> ends = BallSplits(shown, lo, hi);
-    ends.insert(ends.begin(), lo);
-    ends.push_back(hi);
+    std::erase_if(ends, [&](double x) { return InCutOut(cutOuts, x); });
+    for (const CutOut& c : cutOuts) {
+        ends.insert(ends.end(), {c.a, c.b});
+    }
+    ends.insert(ends.end(), {lo, hi});
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     int64_t budget = BALL_BUDGET;
-    const std::optional<CertifiedBall> value = BallsOverSegments(*program, ends, false, budget);
+    const std::optional<CertifiedBall> value =
+        BallsOverSegments(*program, ends, cutOuts, false, budget);
     const int64_t spent = BALL_BUDGET - budget;
     verdict.spent = spent;
     if (!value) {
@@ -160,7 +206,8 @@ BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const Sh
         // is (sin x - sin x), at every point, so the integral of |f| is asked within a share.
         int64_t share = std::min(budget, std::max(LEAST_L1_BUDGET, L1_BUDGET_RATIO * spent));
         const int64_t before = share;
-        const std::optional<CertifiedBall> l1 = BallsOverSegments(*program, ends, true, share);
+        const std::optional<CertifiedBall> l1 =
+            BallsOverSegments(*program, ends, cutOuts, true, share);
         verdict.spent += before - share;
         if (l1 && size + value->radius <= BALL_ZERO_SHARE * (l1->midRe - l1->radius)) {
             verdict.kind = BallVerdictKind::ZERO;
