@@ -27,6 +27,8 @@ constexpr double BALL_ZERO_SHARE = 1e-12;
 // What the integral of |f| may take: this many times what the value took, and at least this.
 constexpr int64_t L1_BUDGET_RATIO = 20;
 constexpr int64_t LEAST_L1_BUDGET = 15'000;
+// Where the readers found no more points than this, each is asked whether it is a pole.
+constexpr size_t MOST_POLES_ASKED = 64;
 // A value this small beside the rough size of the integral of |f| may be 0.
 constexpr double BALL_ROUGH_ZERO_SHARE = 1e-10;
 
@@ -103,14 +105,20 @@ PointsByBalls CheckPointsByBalls(const std::optional<BallProgram>& program,
     if (!program) {
         return checked;
     }
+    // A pole with a small residue beside a larger regular part reads as no pole (1e-13 tan x
+    // + x^2 at pi/2): where the points are few, each is asked.
+    const bool askEvery = shown.points.size() <= MOST_POLES_ASKED;
     const bool ran = RunGuarded([&] {
         for (ShownPoint& p : checked.shown.points) {
-            if (!CutOutOfBalls(p.kind)) {
+            if (!askEvery && !CutOutOfBalls(p.kind)) {
                 continue;
             }
             if (ProvenPole(*program, p.x, lo, hi)) {
                 checked.provenPole = true;
                 return;
+            }
+            if (!CutOutOfBalls(p.kind)) {
+                continue;
             }
             if (BoundedAround(*program, p.x)) {
                 // No pole: a point the rules split at, as a corner.

@@ -168,6 +168,12 @@ TEST_F(IntegralBalls, APoleWithASmallResidueHasNoValue) {
         {"Integral((10^(-11)/(x-0.5)+1)*d*x):(0):(1)", DIVERGES},
         {"Integral((10^(-12)/(x-0.5)^2+1)*d*x):(0):(1)", DIVERGES},
         {"Integral((10^(-8)/sin(x)+1)*d*x):(-1):(2)", DIVERGES},
+        // tan's pole at pi/2 is of order 1 however small its coefficient.
+        {"Integral((10^(-13)*tan(x)+x^2)*d*x):(0):(2)", DIVERGES},
+        {"Integral((10^(-8)*tan(x)+x^2)*d*x):(0):(2)", DIVERGES},
+        {"Integral((10^(-14)*tan(x)+x^2)*d*x):(0):(2)", DIVERGES},
+        {"Integral((10^(-10)*cot(x)+1)*d*x):(1):(4)", DIVERGES},
+        {"Integral((10^(-10)/cos(2*x)+1)*d*x):(0):(1)", DIVERGES},
     };
     for (const BallCase& c : cases) {
         SCOPED_TRACE(c.text);
