@@ -107,6 +107,7 @@ private:
     std::optional<PowerModel> productModel(const BallNode& n);
     std::optional<PowerModel> powerModel(int32_t base, double exponent);
     std::optional<double> supremum(int32_t node);
+    std::optional<double> sumIntegral(const BallNode& n);
     std::optional<double> productIntegral(const BallNode& n);
     std::optional<double> logIntegral(int32_t argument);
 
@@ -500,6 +501,18 @@ std::optional<double> CutSite::logIntegral(int32_t argument) {
            (beside + std::numbers::pi) * (left_ + right_);
 }
 
+std::optional<double> CutSite::sumIntegral(const BallNode& n) {
+    double sum = 0;
+    for (int32_t k = 0; k < n.count; ++k) {
+        const std::optional<double> term = absIntegral(kid(n, k));
+        if (!term) {
+            return std::nullopt;
+        }
+        sum += *term;
+    }
+    return sum;
+}
+
 std::optional<double> CutSite::absIntegral(int32_t node) {
     const std::optional<PowerModel> m = model(node);
     if (m && m->order > -1 && std::isfinite(m->upper)) {
@@ -510,17 +523,8 @@ std::optional<double> CutSite::absIntegral(int32_t node) {
     case BallOp::NEGATE:
     case BallOp::ABS:
         return absIntegral(kid(n, 0));
-    case BallOp::ADD: {
-        double sum = 0;
-        for (int32_t k = 0; k < n.count; ++k) {
-            const std::optional<double> term = absIntegral(kid(n, k));
-            if (!term) {
-                return std::nullopt;
-            }
-            sum += *term;
-        }
-        return sum;
-    }
+    case BallOp::ADD:
+        return sumIntegral(n);
     case BallOp::MULTIPLY:
     case BallOp::DIVIDE:
         return productIntegral(n);

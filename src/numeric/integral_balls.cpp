@@ -164,6 +164,21 @@ bool PointsCutOut(const ShownPoints& shown, const std::vector<CutOut>& cutOuts) 
     });
 }
 
+// The ends of the segments the balls integrate: the range's, the cut-outs', and the points
+// outside the cut-outs.
+std::vector<double> SegmentEnds(const ShownPoints& shown, double lo, double hi,
+                                const std::vector<CutOut>& cutOuts) {
+    std::vector<double> ends = BallSplits(shown, lo, hi);
+    std::erase_if(ends, [&](double x) { return InCutOut(cutOuts, x); });
+    for (const CutOut& c : cutOuts) {
+        ends.insert(ends.end(), {c.a, c.b});
+    }
+    ends.insert(ends.end(), {lo, hi});
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    return ends;
+}
+
 } // namespace
 
 BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
@@ -184,14 +199,7 @@ BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const Sh
     if (!PointsCutOut(shown, cutOuts)) {
         return verdict;
     }
-    std::vector<double> ends = BallSplits(shown, lo, hi);
-    std::erase_if(ends, [&](double x) { return InCutOut(cutOuts, x); });
-    for (const CutOut& c : cutOuts) {
-        ends.insert(ends.end(), {c.a, c.b});
-    }
-    ends.insert(ends.end(), {lo, hi});
-    std::sort(ends.begin(), ends.end());
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    const std::vector<double> ends = SegmentEnds(shown, lo, hi, cutOuts);
     int64_t budget = BALL_BUDGET;
     const std::optional<CertifiedBall> value =
         BallsOverSegments(*program, ends, cutOuts, false, budget);
