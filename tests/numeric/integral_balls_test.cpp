@@ -88,8 +88,8 @@ TEST_F(IntegralBalls, WhatLiesBetweenSamplesGivesItsValue) {
 // Singular and removable points inside a range or at its ends keep their values: certified
 // (no sample taken) where the balls bound the range less a small interval around each point and
 // the expression proves that interval negligible; left to the methods over samples where it does
-// not (e^(1/x) at 0, an end reached within a few doubles). References: closed forms, else mpmath
-// at 30 digits (quad split at the point).
+// not (e^(1/x) at 0, an end reached within a few doubles, poles that cancel between terms).
+// References: closed forms, else mpmath at 30 digits (quad split at the point).
 TEST_F(IntegralBalls, SingularAndRemovablePointsKeepTheirValues) {
     const double pi = std::numbers::pi;
     struct PointCase {
@@ -114,6 +114,8 @@ TEST_F(IntegralBalls, SingularAndRemovablePointsKeepTheirValues) {
         // 2 zeta(3).
         {"Integral(x^2/(exp(x)-1)*d*x):(0):(\xB0)", 2.40411380631918857079947632302, false},
         {"Integral(1/sqrt(1-x^2)*d*x):(-1):(1)", pi, false},
+        // Removable, though each term has a pole: -ln(2 tan(1/2)).
+        {"Integral((1/x-1/sin(x))*d*x):(0):(1)", -0.0885647346183537550618142077882, false},
     };
     for (const PointCase& c : cases) {
         SCOPED_TRACE(c.text);
