@@ -282,8 +282,10 @@ Term PeakStep(Bytes& in, const Range& r) {
     const double w = Width(in);
     Term t{Number(k) + "*round(exp(-(x-" + Number(c) + ")^2/" + Number(w) + "))"};
     const Real half = std::sqrt(w * std::log(2.0L));
-    const Real lo = std::max<Real>(r.a, c - half);
-    const Real hi = std::min<Real>(r.b, c + half);
+    // The ends as offsets from c, exact in long double: c +- half would round to c itself where
+    // the peak is narrower than the doubles around it.
+    const Real lo = std::max<Real>(static_cast<Real>(r.a) - c, -half);
+    const Real hi = std::min<Real>(static_cast<Real>(r.b) - c, half);
     t.integral = k * std::max<Real>(hi - lo, 0);
     t.absIntegral = std::fabs(t.integral);
     return t;
