@@ -17,6 +17,9 @@ namespace {
 // The reaches of the intervals cut out around the points, as shares of the range's width,
 // tried from the widest: 1 / sqrt|x| over [-1, 1] needs an interval of 1e-17 to hold 1e-8.
 constexpr double CUT_OUT_SHARES[] = {1e-4, 1e-6, 1e-8, 1e-10, 1e-12, 1e-14, 1e-16, 1e-18, 1e-20};
+// More points than this are left to the methods over samples: each costs a few bounds at
+// each share, and the balls two segments.
+constexpr size_t MOST_CUT_OUTS = 64;
 // What the intervals together may hold, as a share of the value's tolerance.
 constexpr double CUT_OUT_TOLERANCE_SHARE = 1e-3;
 
@@ -96,8 +99,11 @@ ShownPoints AtExpansionPoints(const BallProgram& program, const ShownPoints& sho
 BallVerdict JudgeAroundPoints(const IntegContext& ctx, double lo, double hi,
                               const ShownPoints& read, const std::optional<BallProgram>& program) {
     BallVerdict verdict;
-    if (!program || !std::isfinite(lo) || !std::isfinite(hi) ||
-        CutOutsAround(read, lo, hi, CUT_OUT_SHARES[0]).empty()) {
+    if (!program || !std::isfinite(lo) || !std::isfinite(hi)) {
+        return verdict;
+    }
+    const size_t points = CutOutsAround(read, lo, hi, CUT_OUT_SHARES[0]).size();
+    if (points == 0 || points > MOST_CUT_OUTS) {
         return verdict;
     }
     const ShownPoints shown = AtExpansionPoints(*program, read, lo, hi);
