@@ -19,12 +19,31 @@ constexpr slong MOST_ORDER = 6;
 // The bound's own rounding in doubles (powers and logarithms of bounds), many times over.
 constexpr double ROUNDING_MARGIN = 1.01;
 
-// L |t|^order <= |f(c + t)| <= U |t|^order for every t of the interval but 0.
+// Where a model's |t| is measured from: nowhere (order 0), the point itself, or a simple zero
+// of a node proven to lie somewhere in the interval (its node's number).
+constexpr int32_t NO_CENTRE = -1;
+constexpr int32_t AT_POINT = -2;
+
+// L |t|^order <= |f(x)| <= U |t|^order for every x of the interval but the centre, t = x - the
+// centre.
 struct PowerModel {
     double order = 0;
     double upper = 0;
     double lower = 0;
+    int32_t centre = NO_CENTRE;
 };
+
+// The centre two models share, as one of their products or sums has it; false where both
+// vanish at centres that may differ.
+bool ShareCentre(int32_t& centre, const PowerModel& m) {
+    if (m.order == 0 || m.centre == NO_CENTRE) {
+        return true;
+    }
+    if (centre == NO_CENTRE) {
+        centre = m.centre;
+    }
+    return centre == m.centre;
+}
 
 double UpperAbs(acb_srcptr v) {
     arf_t m;
@@ -71,8 +90,11 @@ class CutSite {
 public:
     CutSite(const BallProgram& program, double c, double a, double b)
         : program_(program)
+        , a_(a)
+        , b_(b)
         , left_(std::nextafter(c - a, std::numeric_limits<double>::infinity()))
         , right_(std::nextafter(b - c, std::numeric_limits<double>::infinity()))
+        , width_(std::nextafter(b - a, std::numeric_limits<double>::infinity()))
         , models_(program.nodes.size()) {
         acb_set_d(point_.get(), c);
         arf_t lo;
@@ -96,12 +118,20 @@ private:
     [[nodiscard]] int32_t kid(const BallNode& n, int32_t k) const {
         return program_.kids[static_cast<size_t>(n.first + k)];
     }
-    [[nodiscard]] double reach() const { return std::max(left_, right_); }
+    // How far the interval reaches on either side of a centre: a zero somewhere inside is at
+    // most the width from either end.
+    [[nodiscard]] double leftOf(int32_t centre) const { return centre >= 0 ? width_ : left_; }
+    [[nodiscard]] double rightOf(int32_t centre) const { return centre >= 0 ? width_ : right_; }
+    [[nodiscard]] double reachOf(int32_t centre) const {
+        return std::max(leftOf(centre), rightOf(centre));
+    }
 
     // Each node's model, read once.
     std::optional<PowerModel> model(int32_t node);
     std::optional<PowerModel> modelOnce(int32_t node);
     std::optional<PowerModel> analyticModel(int32_t node);
+    std::optional<PowerModel> simpleZeroModel(int32_t node);
+    int signAt(int32_t node, double x);
     std::optional<PowerModel> structuralModel(int32_t node);
     std::optional<PowerModel> sumModel(const BallNode& n);
     std::optional<PowerModel> productModel(const BallNode& n);
@@ -120,8 +150,11 @@ private:
     bool seriesOfRoot(const BallNode& n, acb_poly_struct* out, const acb_poly_struct* u, slong len);
 
     const BallProgram& program_;
+    double a_;
+    double b_;
     double left_;
     double right_;
+    double width_;
     AcbBall point_;
     AcbBall all_;
     std::vector<std::optional<std::optional<PowerModel>>> models_;
@@ -352,8 +385,51 @@ std::optional<PowerModel> CutSite::analyticModel(int32_t node) {
     if (!acb_is_finite(coefficient.get())) {
         return std::nullopt;
     }
+    if (order == 0 && acb_contains_zero(coefficient.get())) {
+        // No exact zero at the point, but perhaps one beside it (sin 5x near pi/5).
+        if (std::optional<PowerModel> z = simpleZeroModel(node)) {
+            return z;
+        }
+    }
     return PowerModel{static_cast<double>(order), UpperAbs(coefficient.get()),
-                      LowerAbs(coefficient.get())};
+                      LowerAbs(coefficient.get()), order == 0 ? NO_CENTRE : AT_POINT};
+}
+
+// The sign of a real node at x: -1 or 1, 0 where unknown or not real.
+int CutSite::signAt(int32_t node, double x) {
+    AcbBall at;
+    AcbPoly v;
+    acb_set_d(at.get(), x);
+    if (!series(node, v.get(), at.get(), 1)) {
+        return 0;
+    }
+    AcbBall value;
+    acb_poly_get_coeff_acb(value.get(), v.get(), 0);
+    if (!arb_is_zero(acb_imagref(value.get()))) {
+        return 0;
+    }
+    return arb_is_positive(acb_realref(value.get()))   ? 1
+           : arb_is_negative(acb_realref(value.get())) ? -1
+                                                       : 0;
+}
+
+// A real node of opposite signs at the ends whose slope stays away from 0 over the interval has
+// one zero z inside, a simple one: |u(x)| = |u'(s)| |x - z| for some s of the interval.
+std::optional<PowerModel> CutSite::simpleZeroModel(int32_t node) {
+    if (!at(node).real || signAt(node, a_) * signAt(node, b_) != -1) {
+        return std::nullopt;
+    }
+    AcbPoly over;
+    if (!series(node, over.get(), all_.get(), 2)) {
+        return std::nullopt;
+    }
+    AcbBall slope;
+    acb_poly_get_coeff_acb(slope.get(), over.get(), 1);
+    if (!acb_is_finite(slope.get()) || !arb_is_zero(acb_imagref(slope.get())) ||
+        arb_contains_zero(acb_realref(slope.get()))) {
+        return std::nullopt;
+    }
+    return PowerModel{1, UpperAbs(slope.get()), LowerAbs(slope.get()), node};
 }
 
 std::optional<PowerModel> CutSite::model(int32_t node) {
@@ -376,7 +452,7 @@ std::optional<PowerModel> CutSite::modelOnce(int32_t node) {
     if (!acb_is_finite(v.get())) {
         return std::nullopt;
     }
-    return PowerModel{0, UpperAbs(v.get()), LowerAbs(v.get())};
+    return PowerModel{0, UpperAbs(v.get()), LowerAbs(v.get()), NO_CENTRE};
 }
 
 std::optional<PowerModel> CutSite::structuralModel(int32_t node) {
@@ -407,38 +483,44 @@ std::optional<PowerModel> CutSite::structuralModel(int32_t node) {
 // The lowest order leads: each other term's |t|^(g - lowest) is at most its value at the reach.
 std::optional<PowerModel> CutSite::sumModel(const BallNode& n) {
     std::vector<PowerModel> terms;
-    PowerModel sum{std::numeric_limits<double>::infinity(), 0, 0};
+    PowerModel sum{std::numeric_limits<double>::infinity(), 0, 0, NO_CENTRE};
     for (int32_t k = 0; k < n.count; ++k) {
         const std::optional<PowerModel> m = model(kid(n, k));
-        if (!m) {
+        if (!m || !ShareCentre(sum.centre, *m)) {
             return std::nullopt;
         }
         sum.order = std::min(sum.order, m->order);
         terms.push_back(*m);
     }
     for (const PowerModel& m : terms) {
-        sum.upper += m.upper * std::pow(reach(), m.order - sum.order);
+        sum.upper += m.upper * std::pow(reachOf(sum.centre), m.order - sum.order);
+    }
+    if (sum.order == 0) {
+        sum.centre = NO_CENTRE;
     }
     return sum;
 }
 
 std::optional<PowerModel> CutSite::productModel(const BallNode& n) {
-    PowerModel product{0, 1, 1};
+    PowerModel product{0, 1, 1, NO_CENTRE};
     for (int32_t k = 0; k < n.count; ++k) {
         const std::optional<PowerModel> m = model(kid(n, k));
-        if (!m) {
+        if (!m || !ShareCentre(product.centre, *m)) {
             return std::nullopt;
         }
         if (n.op == BallOp::DIVIDE && k == 1) {
             if (!(m->lower > 0)) {
                 return std::nullopt;
             }
-            product = {product.order - m->order, product.upper / m->lower,
-                       product.lower / m->upper};
+            product = {product.order - m->order, product.upper / m->lower, product.lower / m->upper,
+                       product.centre};
         } else {
-            product = {product.order + m->order, product.upper * m->upper,
-                       product.lower * m->lower};
+            product = {product.order + m->order, product.upper * m->upper, product.lower * m->lower,
+                       product.centre};
         }
+    }
+    if (product.order == 0) {
+        product.centre = NO_CENTRE;
     }
     return product;
 }
@@ -450,7 +532,8 @@ std::optional<PowerModel> CutSite::powerModel(int32_t base, double exponent) {
     }
     const double up = exponent >= 0 ? m->upper : m->lower;
     const double low = exponent >= 0 ? m->lower : m->upper;
-    return PowerModel{m->order * exponent, std::pow(up, exponent), std::pow(low, exponent)};
+    return PowerModel{m->order * exponent, std::pow(up, exponent), std::pow(low, exponent),
+                      exponent == 0 ? NO_CENTRE : m->centre};
 }
 
 std::optional<double> CutSite::supremum(int32_t node) {
@@ -458,7 +541,7 @@ std::optional<double> CutSite::supremum(int32_t node) {
     if (!m || m->order < 0) {
         return std::nullopt;
     }
-    return m->upper * std::pow(reach(), m->order);
+    return m->upper * std::pow(reachOf(m->centre), m->order);
 }
 
 // One factor unbounded, the others bounded: the integral of the one times their bounds.
@@ -487,18 +570,19 @@ std::optional<double> CutSite::productIntegral(const BallNode& n) {
             return std::nullopt;
         }
     }
-    return integral ? *integral * bound : bound * (left_ + right_);
+    return integral ? *integral * bound : bound * width_;
 }
 
 // |ln u| <= g |ln |t|| + max |ln(|u| / |t|^g)| + pi (the principal logarithm's imaginary part).
 std::optional<double> CutSite::logIntegral(int32_t argument) {
     const std::optional<PowerModel> m = model(argument);
-    if (!m || m->order < 0 || !(m->lower > 0) || !std::isfinite(m->upper) || reach() > 1) {
+    if (!m || m->order < 0 || !(m->lower > 0) || !std::isfinite(m->upper) ||
+        reachOf(m->centre) > 1) {
         return std::nullopt;
     }
     const double beside = std::max(std::fabs(std::log(m->lower)), std::fabs(std::log(m->upper)));
-    return m->order * (LogIntegral(left_) + LogIntegral(right_)) +
-           (beside + std::numbers::pi) * (left_ + right_);
+    return m->order * (LogIntegral(leftOf(m->centre)) + LogIntegral(rightOf(m->centre))) +
+           (beside + std::numbers::pi) * width_;
 }
 
 std::optional<double> CutSite::sumIntegral(const BallNode& n) {
@@ -516,7 +600,7 @@ std::optional<double> CutSite::sumIntegral(const BallNode& n) {
 std::optional<double> CutSite::absIntegral(int32_t node) {
     const std::optional<PowerModel> m = model(node);
     if (m && m->order > -1 && std::isfinite(m->upper)) {
-        return m->upper * PowerIntegral(m->order, left_, right_);
+        return m->upper * PowerIntegral(m->order, leftOf(m->centre), rightOf(m->centre));
     }
     const BallNode& n = at(node);
     switch (n.op) {

@@ -62,6 +62,9 @@ TEST_F(BallCutOut, TheBoundHoldsTheIntegralOfTheModulus) {
         {"sqrt(x)/sin(x)*d*x", 0, 0, 1e-4, 0.0200000000066666671241735061308},
         // pi/2 - arcsin(1 - 1e-6)
         {"1/sqrt(1-x^2)*d*x", 1, 1 - 1e-6, 1, 0.00141421368022425173107387078363},
+        // A zero that is no double: proven inside by the signs at the ends and the slope.
+        {"ln(abs(sin(5*x)))*d*x", 0.6283185307179586, 0.6283185307179586 - 1e-6,
+         0.6283185307179586 + 1e-6, 2.64121452910631252367915586876e-5},
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.integrand);
@@ -84,6 +87,9 @@ TEST_F(BallCutOut, NoBoundWhereNoneIsProven) {
         {"ln(abs(x))/x*d*x", 0, 0, 1e-3, 0},
         {"tan(x)*d*x", halfPi, halfPi - 1e-6, halfPi + 1e-6, 0},
         {"sin(x)/x*d*x", 1e-20, -1e-3, 1e-3, 0},
+        // A double pole at a zero that is no double.
+        {"1/(sin(5*x)*sin(5*x))*d*x", 0.6283185307179586, 0.6283185307179586 - 1e-6,
+         0.6283185307179586 + 1e-6, 0},
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.integrand);
