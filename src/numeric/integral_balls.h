@@ -49,6 +49,7 @@ struct PointsByBalls {
 struct CutOut {
     double a = 0;
     double b = 0;
+    // The point.
     double at = 0;
     // More than one point inside: overlapping intervals joined.
     bool joined = false;
