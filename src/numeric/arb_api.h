@@ -7,6 +7,7 @@
 // NOLINTBEGIN: the library's C headers
 #include <acb.h>
 #include <acb_calc.h>
+#include <acb_poly.h>
 #include <arb.h>
 #include <flint/flint.h>
 // NOLINTEND
@@ -26,6 +27,20 @@ public:
 
 private:
     acb_t b_;
+};
+
+class AcbPoly {
+public:
+    AcbPoly() { acb_poly_init(p_); }
+    ~AcbPoly() { acb_poly_clear(p_); }
+    AcbPoly(const AcbPoly&) = delete;
+    AcbPoly& operator=(const AcbPoly&) = delete;
+    AcbPoly(AcbPoly&&) = delete;
+    AcbPoly& operator=(AcbPoly&&) = delete;
+    acb_poly_struct* get() { return p_; }
+
+private:
+    acb_poly_t p_;
 };
 
 class ArbBall {

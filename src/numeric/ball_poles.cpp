@@ -74,6 +74,12 @@ public:
             return n.num < 0 && simpleZero(kid(n, 0)) ? Growth::POLE : Growth::UNKNOWN;
         case BallOp::POWER_FRAC:
             return n.num <= -n.den && simpleZero(kid(n, 0)) ? Growth::POLE : Growth::UNKNOWN;
+        case BallOp::TAN:
+        case BallOp::SEC:
+            return trigPole(n, true) ? Growth::POLE : Growth::UNKNOWN;
+        case BallOp::COT:
+        case BallOp::CSC:
+            return trigPole(n, false) ? Growth::POLE : Growth::UNKNOWN;
         default:
             return Growth::UNKNOWN;
         }
@@ -191,6 +197,12 @@ private:
         return slope(node, v.get(), d.get()) && acb_is_finite(d.get()) &&
                !acb_contains_zero(d.get());
     }
+
+    // tan u and sec u (cot u and csc u) at a simple zero of cos u (sin u): u real and monotone
+    // over the neighbourhood, the cosine (sine) of its ends of opposite signs or exactly 0 at
+    // one, and the sine (cosine), the numerator and the slope's other factor, away from 0.
+    bool trigPole(const BallNode& n, bool cosine);
+    int trigSignAt(int32_t node, double x, bool cosine);
 
     // The value and the slope of a node over the neighbourhood, for the forms whose slope is
     // written here; false for the others.
@@ -484,6 +496,49 @@ bool Site::slope(int32_t node, acb_t v, acb_t d) {
     default:
         return n.count == 1 && slopeOfChain(n, v, d);
     }
+}
+
+int Site::trigSignAt(int32_t node, double x, bool cosine) {
+    AcbBall at;
+    AcbBall v;
+    acb_set_d(at.get(), x);
+    over(node, v.get(), at.get());
+    if (!acb_is_finite(v.get()) || !arb_is_zero(acb_imagref(v.get()))) {
+        return 2;
+    }
+    ArbBall z;
+    if (cosine) {
+        arb_cos(z.get(), acb_realref(v.get()), BALL_PRECISION_OF_POLES);
+    } else {
+        arb_sin(z.get(), acb_realref(v.get()), BALL_PRECISION_OF_POLES);
+    }
+    if (arb_is_zero(z.get())) {
+        return 0;
+    }
+    return arb_is_positive(z.get()) ? 1 : arb_is_negative(z.get()) ? -1 : 2;
+}
+
+bool Site::trigPole(const BallNode& n, bool cosine) {
+    const int32_t u = kid(n, 0);
+    AcbBall v;
+    AcbBall d;
+    if (!at(u).real || !slope(u, v.get(), d.get()) || !acb_is_finite(d.get()) ||
+        acb_contains_zero(d.get())) {
+        return false;
+    }
+    AcbBall other;
+    if (cosine) {
+        acb_sin(other.get(), v.get(), BALL_PRECISION_OF_POLES);
+    } else {
+        acb_cos(other.get(), v.get(), BALL_PRECISION_OF_POLES);
+    }
+    if (!acb_is_finite(other.get()) || acb_contains_zero(other.get())) {
+        return false;
+    }
+    const int sl = trigSignAt(u, l_, cosine);
+    const int sr = trigSignAt(u, r_, cosine);
+    return (sl != 2 && sr != 2 && sl * sr < 0) || (sl == 0 && sr != 2 && sr != 0) ||
+           (sr == 0 && sl != 2 && sl != 0);
 }
 
 double Reach(double c, double share) {

@@ -29,6 +29,8 @@ constexpr double BALL_ZERO_SHARE = 1e-12;
 // What the integral of |f| may take: this many times what the value took, and at least this.
 constexpr int64_t L1_BUDGET_RATIO = 20;
 constexpr int64_t LEAST_L1_BUDGET = 15'000;
+// Where the readers found no more points than this, each is asked whether it is a pole.
+constexpr size_t MOST_POLES_ASKED = 64;
 // A value this small beside the rough size of the integral of |f| may be 0.
 constexpr double BALL_ROUGH_ZERO_SHARE = 1e-10;
 
@@ -56,13 +58,22 @@ std::vector<double> BallSplits(const ShownPoints& shown, double lo, double hi) {
     return at;
 }
 
-// The integral of f (|f| where absolute is set) over the segments, added; nothing where a
-// segment has no finite enclosure.
+bool InCutOut(const std::vector<CutOut>& cutOuts, double x) {
+    return std::any_of(cutOuts.begin(), cutOuts.end(),
+                       [x](const CutOut& c) { return x > c.a && x < c.b; });
+}
+
+// The integral of f (|f| where absolute is set) over the segments outside the cut-outs, added;
+// nothing where a segment has no finite enclosure.
 std::optional<CertifiedBall> BallsOverSegments(const BallProgram& program,
-                                               const std::vector<double>& ends, bool absolute,
+                                               const std::vector<double>& ends,
+                                               const std::vector<CutOut>& cutOuts, bool absolute,
                                                int64_t& budget) {
     CertifiedBall sum;
     for (size_t i = 0; i + 1 < ends.size(); ++i) {
+        if (InCutOut(cutOuts, 0.5 * (ends[i] + ends[i + 1]))) {
+            continue;
+        }
         const std::optional<CertifiedBall> b =
             IntegrateSegment(program, ends[i], ends[i + 1], absolute, budget);
         if (!b) {
@@ -103,14 +114,20 @@ PointsByBalls CheckPointsByBalls(const std::optional<BallProgram>& program,
     if (!program) {
         return checked;
     }
+    // A pole with a small residue beside a larger regular part reads as no pole (1e-13 tan x
+    // + x^2 at pi/2): where the points are few, each is asked.
+    const bool askEvery = shown.points.size() <= MOST_POLES_ASKED;
     const bool ran = RunGuarded([&] {
         for (ShownPoint& p : checked.shown.points) {
-            if (!CutOutOfBalls(p.kind)) {
+            if (!askEvery && !CutOutOfBalls(p.kind)) {
                 continue;
             }
             if (ProvenPole(*program, p.x, lo, hi)) {
                 checked.provenPole = true;
                 return;
+            }
+            if (!CutOutOfBalls(p.kind)) {
+                continue;
             }
             if (BoundedAround(*program, p.x)) {
                 // No pole: a point the rules split at, as a corner.
@@ -127,8 +144,55 @@ PointsByBalls CheckPointsByBalls(const std::optional<BallProgram>& program,
     return checked;
 }
 
+std::vector<CutOut> CutOutsAround(const ShownPoints& shown, double lo, double hi, double share) {
+    std::vector<CutOut> cuts;
+    const double reach = share * (hi - lo);
+    for (const ShownPoint& p : shown.points) {
+        if (p.kind != ShownKind::SINGULAR && p.kind != ShownKind::REMOVABLE) {
+            continue;
+        }
+        const CutOut c{std::max(lo, p.x - reach), std::min(hi, p.x + reach), p.x, false};
+        if (!cuts.empty() && c.a <= cuts.back().b) {
+            cuts.back().b = std::max(cuts.back().b, c.b);
+            cuts.back().joined = true;
+        } else {
+            cuts.push_back(c);
+        }
+    }
+    return cuts;
+}
+
+namespace {
+
+// Whether every point the balls cannot pass lies inside a cut-out.
+bool PointsCutOut(const ShownPoints& shown, const std::vector<CutOut>& cutOuts) {
+    return std::all_of(shown.points.begin(), shown.points.end(), [&](const ShownPoint& p) {
+        return !CutOutOfBalls(p.kind) ||
+               std::any_of(cutOuts.begin(), cutOuts.end(),
+                           [&](const CutOut& c) { return p.x >= c.a && p.x <= c.b; });
+    });
+}
+
+// The ends of the segments the balls integrate: the range's, the cut-outs', and the points
+// outside the cut-outs.
+std::vector<double> SegmentEnds(const ShownPoints& shown, double lo, double hi,
+                                const std::vector<CutOut>& cutOuts) {
+    std::vector<double> ends = BallSplits(shown, lo, hi);
+    std::erase_if(ends, [&](double x) { return InCutOut(cutOuts, x); });
+    for (const CutOut& c : cutOuts) {
+        ends.insert(ends.end(), {c.a, c.b});
+    }
+    ends.insert(ends.end(), {lo, hi});
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    return ends;
+}
+
+} // namespace
+
 BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
-                         const std::optional<BallProgram>& program) {
+                         const std::optional<BallProgram>& program,
+                         const std::vector<CutOut>& cutOuts) {
     BallVerdict verdict;
     if (!program || !std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) {
         return verdict;
@@ -141,20 +205,18 @@ BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const Sh
           RADIANS_PER_BALL_EVALUATION * static_cast<double>(BALL_BUDGET))) {
         return verdict;
     }
-    if (std::any_of(shown.points.begin(), shown.points.end(),
-                    [](const ShownPoint& p) { return CutOutOfBalls(p.kind); })) {
+    if (!PointsCutOut(shown, cutOuts)) {
         return verdict;
     }
-    std::vector<double> ends = BallSplits(shown, lo, hi);
-    ends.insert(ends.begin(), lo);
-    ends.push_back(hi);
+    const std::vector<double> ends = SegmentEnds(shown, lo, hi, cutOuts);
     int64_t budget = BALL_BUDGET;
     if (ZeroByResolvedSteps(*program, lo, hi, budget)) {
         verdict.spent = BALL_BUDGET - budget;
         verdict.kind = BallVerdictKind::ZERO;
         return verdict;
     }
-    const std::optional<CertifiedBall> value = BallsOverSegments(*program, ends, false, budget);
+    const std::optional<CertifiedBall> value =
+        BallsOverSegments(*program, ends, cutOuts, false, budget);
     const int64_t spent = BALL_BUDGET - budget;
     verdict.spent = spent;
     if (!value) {
@@ -174,7 +236,8 @@ BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi, const Sh
         // is (sin x - sin x), at every point, so the integral of |f| is asked within a share.
         int64_t share = std::min(budget, std::max(LEAST_L1_BUDGET, L1_BUDGET_RATIO * spent));
         const int64_t before = share;
-        const std::optional<CertifiedBall> l1 = BallsOverSegments(*program, ends, true, share);
+        const std::optional<CertifiedBall> l1 =
+            BallsOverSegments(*program, ends, cutOuts, true, share);
         verdict.spent += before - share;
         if (l1 && size + value->radius <= BALL_ZERO_SHARE * (l1->midRe - l1->radius)) {
             verdict.kind = BallVerdictKind::ZERO;

@@ -7,6 +7,7 @@
 // samples decide, and what they give must lie inside the enclosure.
 
 #include <optional>
+#include <vector>
 
 #include "numeric/ball_integral.h"
 #include "numeric/ball_program.h"
@@ -44,11 +45,28 @@ struct PointsByBalls {
 [[nodiscard]] PointsByBalls CheckPointsByBalls(const std::optional<BallProgram>& program,
                                                const ShownPoints& shown, double lo, double hi);
 
-// What the balls say of the integral over [lo, hi] (lo < hi); undecided over an infinite range,
-// at a singular or removable point, where the integrand has no ball form, or where the balls
-// found no finite enclosure within their budget.
+// A small interval [a, b] around a singular or removable point, which the balls leave out.
+struct CutOut {
+    double a = 0;
+    double b = 0;
+    // The point.
+    double at = 0;
+    // More than one point inside: overlapping intervals joined.
+    bool joined = false;
+};
+
+// The intervals around the singular and removable points of [lo, hi], each reaching share of
+// the range's width to either side (clipped to the range, overlapping ones joined).
+[[nodiscard]] std::vector<CutOut> CutOutsAround(const ShownPoints& shown, double lo, double hi,
+                                                double share);
+
+// What the balls say of the integral over [lo, hi] (lo < hi) less the cut-out intervals;
+// undecided over an infinite range, at a singular or removable point no interval cuts out,
+// where the integrand has no ball form, or where the balls found no finite enclosure within
+// their budget.
 [[nodiscard]] BallVerdict JudgeByBalls(const IntegContext& ctx, double lo, double hi,
                                        const ShownPoints& shown,
-                                       const std::optional<BallProgram>& program);
+                                       const std::optional<BallProgram>& program,
+                                       const std::vector<CutOut>& cutOuts = {});
 
 } // namespace qv

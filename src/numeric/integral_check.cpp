@@ -12,6 +12,7 @@
 #include "math/store.h"
 #include "numeric/calc_stack.h"
 #include "numeric/integral_balls.h"
+#include "numeric/integral_cut_outs.h"
 #include "numeric/integral_judge.h"
 #include "numeric/integral_panels.h"
 #include "numeric/integral_segments.h"
@@ -630,7 +631,14 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         PushReal(NOT_A_NUMBER);
         return;
     }
-    JudgeBySamples(ctx, lo, hi, shown, balls.spent + headSpent, headSpent);
+    // Around removable and singular points: the rest certified, the points' intervals proven
+    // negligible.
+    const BallVerdict around = JudgeAroundPoints(ctx, lo, hi, checked.shown, program);
+    if (around.kind == BallVerdictKind::VALUE) {
+        PushComplex(around.value.re, around.value.im);
+        return;
+    }
+    JudgeBySamples(ctx, lo, hi, shown, balls.spent + around.spent + headSpent, headSpent);
     if (balls.enclosure) {
         const ComplexValue v = PopComplex();
         const bool inside = std::hypot(v.re - balls.enclosure->midRe,

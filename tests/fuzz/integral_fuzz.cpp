@@ -4,8 +4,9 @@
 // integrand over a finite range as a sum of terms whose integrals are known in closed form
 // (polynomials, e^(cx) up to overflow, sin and cos, narrow Gaussian peaks through erf,
 // Lorentzians of width down to 1e-150 through arctan, steps of linear arguments, |x - c|, a
-// round of a narrow peak, a small pole, and e^(cx) - e^(cx), 0 but not finite in doubles past
-// overflow), over ranges down to a few doubles wide. A finding is a crash, a sanitizer report,
+// round of a narrow peak, a small pole, ln|x - c| and |x - c|^(-1/2) integrable at c,
+// (x^2 - c^2)/(x - c) with no value at c, and e^(cx) - e^(cx), 0 but not finite in doubles
+// past overflow), over ranges down to a few doubles wide. A finding is a crash, a sanitizer report,
 // an integral that takes more evaluations than any may (the proxy of its time) or more CPU
 // than the sanitizer build allows for it, or a value shown that is not the reference's: within
 // 1e-5 of it, or 0 within 1e-12 of the integral of |f|; a value for an integral that
@@ -310,6 +311,68 @@ Term Pole(Bytes& in, const Range& r) {
     return t;
 }
 
+// A term's antiderivative F taken at both ends, or, over a range narrow beside its distance d
+// from the point c, the middle value times the width (the error, of order (w / d)^2, is far
+// below the tolerance there, where F's difference would cancel).
+template <class F, class G>
+Real AroundPoint(const Range& r, double c, F antiderivative, G value) {
+    const Real a = r.a;
+    const Real b = r.b;
+    const Real distance = std::min(std::fabs(a - c), std::fabs(b - c));
+    if ((c < r.a || c > r.b) && b - a < 1e-3L * distance) {
+        return value((a + b) / 2) * (b - a);
+    }
+    return antiderivative(b) - antiderivative(a);
+}
+
+// ln|x - c|: integrable at c.
+Term LogSingular(Bytes& in, const Range& r) {
+    const double k = Coefficient(in);
+    const double c = PointOf(in, r);
+    Term t{Number(k) + "*ln(abs(x-" + Number(c) + "))"};
+    const Real cl = c;
+    const auto value = [cl](Real x) {
+        return std::log(std::fabs(x - cl));
+    };
+    const auto antiderivative = [cl](Real x) {
+        const Real u = x - cl;
+        return u == 0 ? 0 : u * std::log(std::fabs(u)) - u;
+    };
+    t.integral = k * AroundPoint(r, c, antiderivative, value);
+    t.absIntegral = std::fabs(t.integral);
+    return t;
+}
+
+// |x - c|^(-1/2): integrable at c.
+Term RootSingular(Bytes& in, const Range& r) {
+    const double k = Coefficient(in);
+    const double c = PointOf(in, r);
+    Term t{Number(k) + "*abs(x-" + Number(c) + ")^(-1/2)"};
+    const Real cl = c;
+    const auto value = [cl](Real x) {
+        return 1 / std::sqrt(std::fabs(x - cl));
+    };
+    const auto antiderivative = [cl](Real x) {
+        const Real u = x - cl;
+        return (u < 0 ? -2 : 2) * std::sqrt(std::fabs(u));
+    };
+    t.integral = k * AroundPoint(r, c, antiderivative, value);
+    t.absIntegral = std::fabs(t.integral);
+    return t;
+}
+
+// (x^2 - c^2)/(x - c): x + c, with no value at c itself.
+Term Removable(Bytes& in, const Range& r) {
+    const double k = Coefficient(in);
+    const double c = PointOf(in, r);
+    Term t{Number(k) + "*(x^2-" + Number(c) + "^2)/(x-" + Number(c) + ")"};
+    const Real a = r.a;
+    const Real b = r.b;
+    t.integral = k * (b - a) * ((a + b) / 2 + static_cast<Real>(c));
+    t.absIntegral = std::fabs(k) * (std::max(std::fabs(a), std::fabs(b)) + std::fabs(c)) * (b - a);
+    return t;
+}
+
 // e^(cx) - e^(cx): 0, and NaN in doubles where e^(cx) overflows.
 Term NotANumberRegion(Bytes& in, const Range& /*r*/) {
     const double k = Coefficient(in);
@@ -318,7 +381,7 @@ Term NotANumberRegion(Bytes& in, const Range& /*r*/) {
 }
 
 Term TermOf(Bytes& in, const Range& r) {
-    switch (in.pick(11)) {
+    switch (in.pick(14)) {
     case 0:
         return Polynomial(in, r);
     case 1:
@@ -339,6 +402,12 @@ Term TermOf(Bytes& in, const Range& r) {
         return Pole(in, r);
     case 9:
         return NotANumberRegion(in, r);
+    case 11:
+        return LogSingular(in, r);
+    case 12:
+        return RootSingular(in, r);
+    case 13:
+        return Removable(in, r);
     default:
         return Polynomial(in, r);
     }

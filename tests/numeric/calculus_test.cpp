@@ -230,9 +230,8 @@ TEST_F(Calculus, IntegralsAgreeWithTheirValues) {
 }
 
 // Each count pins the work: the ball evaluations of a certified integral (x, the odd cubic,
-// sin), all its integrand evaluations, and where a singular end leaves the integral to the methods
-// over samples (ln x, x^-1/2) the panels' and the independent check's together (tanh-sinh as the
-// second rule, asked before the panels).
+// sin; ln x and x^-1/2 less a small interval at their singular end), which are all its
+// integrand evaluations: no sample is taken.
 TEST_F(Calculus, IntegrationCountsItsWork) {
     const struct {
         const char* text;
@@ -244,8 +243,8 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
         // 0: the integral of |f| too, whose corners at the zeros the rules close in on.
         {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 3973, 3973},
         {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 21, 21},
-        {"Integral(ln(x)*d*x):(0):(1)", -1, 1023, 0},
-        {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1910, 0},
+        {"Integral(ln(x)*d*x):(0):(1)", -1, 896, 896},
+        {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1350, 1350},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -254,6 +253,25 @@ TEST_F(Calculus, IntegrationCountsItsWork) {
         EXPECT_NEAR(Value(c.text), c.value, 1e-7 * std::fabs(c.value));
         EXPECT_EQ(_integrandEvaluations, c.evaluations);
         EXPECT_EQ(_ballEvaluations, c.balls);
+    }
+    {
+        // The methods over samples alone: the panels' and the independent check's together
+        // (tanh-sinh as the second rule, asked before the panels).
+        const ScopedValue<bool> samplesAlone(_ballsAllowed, false);
+        const struct {
+            const char* text;
+            double value;
+            int64_t evaluations;
+        } sampled[] = {
+            {"Integral(ln(x)*d*x):(0):(1)", -1, 1023},
+            {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1910},
+        };
+        for (const auto& c : sampled) {
+            SCOPED_TRACE(c.text);
+            _integrandEvaluations = 0;
+            EXPECT_NEAR(Value(c.text), c.value, 1e-7 * std::fabs(c.value));
+            EXPECT_EQ(_integrandEvaluations, c.evaluations);
+        }
     }
     _integrandEvaluations = 0;
     (void)Value("Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)");

@@ -115,31 +115,69 @@ TEST_F(IntegralBalls, InfiniteRangesHoldTheirNarrowFeatures) {
     }
 }
 
-// Singular and removable points inside a range or at its ends keep the values the methods over
-// samples gave them. References: closed forms, else mpmath at 30 digits (quad split at the point).
+// Singular and removable points inside a range or at its ends keep their values: certified
+// (no sample taken) where the balls bound the range less a small interval around each point and
+// the expression proves that interval negligible; left to the methods over samples where it does
+// not (e^(1/x) at 0, an end reached within a few doubles, poles that cancel between terms).
+// References: closed forms, else mpmath at 30 digits (quad split at the point).
 TEST_F(IntegralBalls, SingularAndRemovablePointsKeepTheirValues) {
     const double pi = std::numbers::pi;
-    const BallCase cases[] = {
-        {"Integral(sin(x)/x*d*x):(-1):(1)", 1.89216614073436602988270662765},
-        {"Integral(x/sin(x)*d*x):(-1):(1)", 2.1195255866966116610376232736},
-        {"Integral(ln(abs(x))*d*x):(-1):(1)", -2},
-        {"Integral(1/sqrt(abs(x))*d*x):(-1):(1)", 4},
-        {"Integral((1-cos(x))/x^2*d*x):(-1):(1)", 0.972770752470645464471000269562},
-        {"Integral((x^2-1)/(x-1)*d*x):(0):(2)", 4},
-        {"Integral(exp(-1/x)/x^2*d*x):(0):(1)", 1 / std::numbers::e},
-        {"Integral(sqrt(x)/sin(x)*d*x):(0):(1)", 2.07133000563444637284616287341},
-        {"Integral(ln(x)/(1-x)*d*x):(0):(1)", -pi * pi / 6},
-        {"Integral(1/sqrt(sin(x))*d*x):(0):(3)", 4.49128744577642991440976616517},
-        {"Integral(ln(sin(x))*d*x):(0):(3)", -1.75905020882897432345612797385},
-        {"Integral(exp(1/x)*d*x):(-1):(0)", 0.148495506775922047918359994701},
-        {"Integral(tan(x)*d*x):(0):(1)", -std::log(std::cos(1.0))},
+    struct PointCase {
+        const char* text;
+        double value;
+        bool certified;
+    };
+    const PointCase cases[] = {
+        {"Integral(sin(x)/x*d*x):(-1):(1)", 1.89216614073436602988270662765, true},
+        {"Integral(x/sin(x)*d*x):(-1):(1)", 2.1195255866966116610376232736, true},
+        {"Integral(ln(abs(x))*d*x):(-1):(1)", -2, true},
+        {"Integral(1/sqrt(abs(x))*d*x):(-1):(1)", 4, true},
+        {"Integral((1-cos(x))/x^2*d*x):(-1):(1)", 0.972770752470645464471000269562, true},
+        {"Integral((x^2-1)/(x-1)*d*x):(0):(2)", 4, true},
+        {"Integral(exp(-1/x)/x^2*d*x):(0):(1)", 1 / std::numbers::e, false},
+        {"Integral(sqrt(x)/sin(x)*d*x):(0):(1)", 2.07133000563444637284616287341, true},
+        {"Integral(ln(x)/(1-x)*d*x):(0):(1)", -pi * pi / 6, true},
+        {"Integral(1/sqrt(sin(x))*d*x):(0):(3)", 4.49128744577642991440976616517, true},
+        {"Integral(ln(sin(x))*d*x):(0):(3)", -1.75905020882897432345612797385, true},
+        {"Integral(exp(1/x)*d*x):(-1):(0)", 0.148495506775922047918359994701, false},
+        {"Integral(tan(x)*d*x):(0):(1)", -std::log(std::cos(1.0)), true},
         // 2 zeta(3).
-        {"Integral(x^2/(exp(x)-1)*d*x):(0):(\xB0)", 2.40411380631918857079947632302},
-        {"Integral(1/sqrt(1-x^2)*d*x):(-1):(1)", pi},
+        {"Integral(x^2/(exp(x)-1)*d*x):(0):(\xB0)", 2.40411380631918857079947632302, false},
+        {"Integral(1/sqrt(1-x^2)*d*x):(-1):(1)", pi, false},
+        // Removable, though each term has a pole: -ln(2 tan(1/2)).
+        {"Integral((1/x-1/sin(x))*d*x):(0):(1)", -0.0885647346183537550618142077882, false},
+    };
+    for (const PointCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        _integrandEvaluations = 0;
+        _ballEvaluations = 0;
+        const double value = Value(c.text);
+        // A certified value leaves out at most 1e-8 of itself, the small intervals' share.
+        EXPECT_NEAR(value, c.value, (c.certified ? 2e-8 : 1e-5) * std::fabs(c.value));
+        if (c.certified) {
+            EXPECT_EQ(_integrandEvaluations, _ballEvaluations);
+        }
+    }
+}
+
+// Near a singular or removable point only a small interval is left out of the balls, one the
+// expression proves to hold within a thousandth of the tolerance, so the value is right to its
+// digits where samples of the integrand's own rounding near the point were not. References:
+// mpmath at 30 digits, quad split at the point and (for the oscillation) every 0.01.
+TEST_F(IntegralBalls, ASmallIntervalAtASingularPointLeavesTheRestCertified) {
+    const BallCase cases[] = {
+        {"Integral(cos(300*x)*ln(abs(x+0.22))*d*x):(-1.47):(1.56)",
+         0.0113391226504803663617233654353},
+        // Read at 5e-20 rather than 0, the point of the quotient's 0 / 0.
+        {"Integral((1-cos(x))/x^2*d*x):(-0.00036):(0.00136)", 8.59999964415112179966718523016e-4},
     };
     for (const BallCase& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_NEAR(Value(c.text), c.value, 1e-5 * std::fabs(c.value));
+        _integrandEvaluations = 0;
+        _ballEvaluations = 0;
+        EXPECT_NEAR(Value(c.text), c.value, 2e-8 * std::fabs(c.value));
+        EXPECT_EQ(_integrandEvaluations, _ballEvaluations);
+        EXPECT_LE(_integrandEvaluations, MOST_BALL_TEST_EVALUATIONS);
     }
 }
 
@@ -170,7 +208,12 @@ TEST_F(IntegralBalls, APoleWithASmallResidueHasNoValue) {
         {"Integral((1+10^(-8)/(x-0.5)+10^(-8)/(2*x-1))*d*x):(0):(1)", DIVERGES},
         {"Integral((1+(10^(-8)/(x-0.5)+10^(-8)/(x-0.5))*2)*d*x):(0):(1)", DIVERGES},
         {"Integral((1+10^(-8)/(x-0.5)-10^(-8)/(x-0.5)^2)*d*x):(0):(1)", DIVERGES},
-        {"Integral((1+10^(-8)/abs(x-0.5)^(3/2)+10^(-8)/abs(x-0.5)^(3/2))*d*x):(0):(1)", DIVERGES},
+        {"Integral((1+10^(-8)/abs(x-0.5)^(3/2)+10^(-8)/abs(x-0.5)^(3/2))*d*x):(0):(1)", DIVERGES},        // tan's pole at pi/2 is of order 1 however small its coefficient.
+        {"Integral((10^(-13)*tan(x)+x^2)*d*x):(0):(2)", DIVERGES},
+        {"Integral((10^(-8)*tan(x)+x^2)*d*x):(0):(2)", DIVERGES},
+        {"Integral((10^(-14)*tan(x)+x^2)*d*x):(0):(2)", DIVERGES},
+        {"Integral((10^(-10)*cot(x)+1)*d*x):(1):(4)", DIVERGES},
+        {"Integral((10^(-10)/cos(2*x)+1)*d*x):(0):(1)", DIVERGES},
     };
     for (const BallCase& c : cases) {
         SCOPED_TRACE(c.text);
