@@ -340,6 +340,11 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
     if (!(ctx.frequency > 0)) {
         return early;
     }
+    // Should the first rule not be confident, the panels take their first budget after it:
+    // the readers' trials and the balls spent before leave the rule that much less.
+    checker.budget.most =
+        std::min(checker.budget.most,
+                 checker.budget.spent + LeftOfNoValueBudget(ctx, checker) - QUICK_BUDGET);
     early.first = checker.check(ctx, lo, hi, checker.firstKind);
     // Should the panels fail after the checks, the "?" comes within its budget.
     early.panelBudget =

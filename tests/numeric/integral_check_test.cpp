@@ -15,6 +15,7 @@
 #include "numeric/calc.h"
 #include "numeric/calc_integral.h"
 #include "numeric/library_quadrature.h"
+#include "numeric/trial_value.h"
 #include "support/expr_text.h"
 #include "support/notebook_fixture.h"
 
@@ -144,15 +145,22 @@ TEST_F(IntegralCheck, EveryDecimalIsRightOrThereIsNone) {
         {"Integral((sin(46349*x))^2*d*x):(0):(\xB9)", std::numbers::pi / 2, 0, Must::VALUE_OR_NONE},
         {"Integral(sin(1/x)*d*x):(0):(1)", 0.504067061906928371989856117741, 0,
          Must::VALUE_OR_NONE},
+        // The readers' trials count too: the first rule leaves room for the panels after them.
+        // 3 + 2 sin(2k)/k + sin(4k)/(4k), k = 65537.
+        {"Integral((1+cos(65537*x))^2*d*x):(0):(2)",
+         3 + 2 * std::sin(2.0 * 65537) / 65537 + std::sin(4.0 * 65537) / (4 * 65537), 0,
+         Must::VALUE_OR_NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         _integrandEvaluations = 0;
+        _trialEvaluations = 0;
         const double got = Value(c.text);
-        EXPECT_LE(_integrandEvaluations, MOST_EVALUATIONS);
+        const int64_t spent = _integrandEvaluations + _trialEvaluations;
+        EXPECT_LE(spent, MOST_EVALUATIONS);
         if (std::isnan(got)) {
             EXPECT_NE(c.must, Must::VALUE) << "no value";
-            EXPECT_LE(_integrandEvaluations, NO_VALUE_EVALUATIONS);
+            EXPECT_LE(spent, NO_VALUE_EVALUATIONS);
         } else if (c.value == 0) {
             EXPECT_LE(std::fabs(got), 1e-12 * c.absIntegral) << got;
         } else {
