@@ -24,6 +24,7 @@
 #include "numeric/oscillating_factor.h"
 #include "numeric/shown_points.h"
 #include "numeric/trial_value.h"
+#include "numeric/unresolved_features.h"
 #include "numeric/zero_integrand.h"
 
 namespace qv {
@@ -623,6 +624,12 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     }
     if (balls.kind == BallVerdictKind::ZERO) {
         PushReal(0);
+        return;
+    }
+    if (UnresolvedFeature(ctx.integrand, ctx.variable, shown, checked.shown, lo, hi)) {
+        // What the samples would give misses a feature they cannot resolve, and no enclosure
+        // they lie in makes up for it.
+        PushReal(NOT_A_NUMBER);
         return;
     }
     if (shown.diverges) {
