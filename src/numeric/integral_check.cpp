@@ -626,7 +626,7 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
         PushReal(0);
         return;
     }
-    if (UnresolvedFeature(ctx.integrand, ctx.variable, shown, checked.shown, lo, hi)) {
+    if (UnresolvedFeature(ctx.integrand, ctx.variable, shown, lo, hi)) {
         // What the samples would give misses a feature they cannot resolve, and no enclosure
         // they lie in makes up for it.
         PushReal(NOT_A_NUMBER);

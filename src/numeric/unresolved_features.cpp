@@ -46,14 +46,6 @@ bool TakenForPole(ShownKind kind) {
            kind == ShownKind::REMOVABLE;
 }
 
-// A point the readers took for a pole and the balls found bounded all around it.
-bool PoleRefuted(const ShownPoints& read, const ShownPoint& p) {
-    return !TakenForPole(p.kind) &&
-           std::any_of(read.points.begin(), read.points.end(), [&p](const ShownPoint& q) {
-               return q.x == p.x && TakenForPole(q.kind);
-           });
-}
-
 // Whether the integrand's values in doubles near x show a spike between them: values that are
 // not finite (the point itself where it has no value) say nothing of it.
 bool SpikeBetweenDoubles(MathObj integrand, MathObj variable, double x) {
@@ -74,16 +66,11 @@ bool SpikeBetweenDoubles(MathObj integrand, MathObj variable, double x) {
 
 } // namespace
 
-bool UnresolvedFeature(MathObj integrand, MathObj variable, const ShownPoints& read,
-                       const ShownPoints& checked, double lo, double hi) {
+bool UnresolvedFeature(MathObj integrand, MathObj variable, const ShownPoints& shown, double lo,
+                       double hi) {
     const UnbindAfterTrial unbind(variable);
-    for (const ShownPoint& p : read.points) {
-        if (TakenForPole(p.kind) && SpikeBetweenDoubles(integrand, variable, p.x)) {
-            return true;
-        }
-    }
-    for (const ShownPoint& p : checked.points) {
-        if (PoleRefuted(read, p) ||
+    for (const ShownPoint& p : shown.points) {
+        if ((TakenForPole(p.kind) && SpikeBetweenDoubles(integrand, variable, p.x)) ||
             (p.kind == ShownKind::PEAK && BelowSpacing(p.x, p.width, lo, hi))) {
             return true;
         }

@@ -12,10 +12,11 @@
 namespace qv {
 
 // Whether the integrand shows a feature within reach of [lo, hi] that samples cannot resolve: a
-// narrow centre or peak whose scale is within a few thousand spacings of doubles at it, or a
-// point the readers took for a pole that the balls proved bounded (read: before the balls
-// looked; checked: after), whose width no reading can tell. The variable is unbound afterwards.
-[[nodiscard]] bool UnresolvedFeature(MathObj integrand, MathObj variable, const ShownPoints& read,
-                                     const ShownPoints& checked, double lo, double hi);
+// narrow centre or peak whose scale is within a few thousand spacings of doubles at it, or, at a
+// point the readers took for a pole, a value among the neighbouring doubles far above those a
+// few steps away on both sides (a Lorentzian of width 1e-68, which readings at set distances
+// take for a removable point). The variable is unbound afterwards.
+[[nodiscard]] bool UnresolvedFeature(MathObj integrand, MathObj variable, const ShownPoints& shown,
+                                     double lo, double hi);
 
 } // namespace qv
