@@ -106,13 +106,6 @@ PointsByBalls CheckPointsByBalls(const std::optional<BallProgram>& program,
     const bool ran = RunGuarded([&] {
         for (ShownPoint& p : checked.shown.points) {
             if (!CutOutOfBalls(p.kind)) {
-                // A jump or corner read where a pole's own reading found nothing (a pole a few
-                // doubles inside an end) must not hide the pole: a point the integrand is not
-                // bounded around is asked too.
-                if (!BoundedAround(*program, p.x) && ProvenPole(*program, p.x, lo, hi)) {
-                    checked.provenPole = true;
-                    return;
-                }
                 continue;
             }
             if (ProvenPole(*program, p.x, lo, hi)) {
