@@ -171,6 +171,10 @@ TEST_F(IntegralBalls, APoleWithASmallResidueHasNoValue) {
         {"Integral((1+(10^(-8)/(x-0.5)+10^(-8)/(x-0.5))*2)*d*x):(0):(1)", DIVERGES},
         {"Integral((1+10^(-8)/(x-0.5)-10^(-8)/(x-0.5)^2)*d*x):(0):(1)", DIVERGES},
         {"Integral((1+10^(-8)/abs(x-0.5)^(3/2)+10^(-8)/abs(x-0.5)^(3/2))*d*x):(0):(1)", DIVERGES},
+        // A pole a few doubles inside an end, nearer it than any reading goes, and at the end.
+        {"Integral((10^(-11)/(x-(3.9525251667299724e-323))+1)*d*x):(0):(2000)", DIVERGES},
+        {"Integral((10^(-11)/(x-(1999.9999999999991))+x)*d*x):(0):(1999.9999999999995)", DIVERGES},
+        {"Integral((10^(-11)/(x-2)+x)*d*x):(0):(2)", DIVERGES},
     };
     for (const BallCase& c : cases) {
         SCOPED_TRACE(c.text);
