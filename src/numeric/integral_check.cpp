@@ -10,6 +10,8 @@
 #include "framework/scoped_value.h"
 #include "math/numeric_values.h"
 #include "math/store.h"
+#include "numeric/ball_integral.h"
+#include "numeric/ball_poles.h"
 #include "numeric/calc_stack.h"
 #include "numeric/integral_balls.h"
 #include "numeric/integral_cut_outs.h"
@@ -25,6 +27,7 @@
 #include "numeric/oscillating_factor.h"
 #include "numeric/shown_points.h"
 #include "numeric/trial_value.h"
+#include "numeric/unresolved_features.h"
 #include "numeric/zero_integrand.h"
 
 namespace qv {
@@ -605,6 +608,25 @@ HeadOutcome PushByHead(IntegContext& ctx, double lo, double hi, const ShownPoint
     return HeadOutcome::PUSHED;
 }
 
+// Whether the balls prove a pole at a finite end of the range, or a few doubles inside it
+// (1e-11/(x - 4e-323) over [0, 2000]): nearer the end than any reading or sample goes, such a
+// pole may be read by no reader, and the balls over the range then find no enclosure.
+bool ProvenPoleAtAnEnd(const std::optional<BallProgram>& program, double lo, double hi) {
+    if (!program) {
+        return false;
+    }
+    bool pole = false;
+    const bool ran = RunGuarded([&] {
+        for (const double end : {lo, hi}) {
+            if (std::isfinite(end) && ProvenPole(*program, end, lo, hi)) {
+                pole = true;
+                return;
+            }
+        }
+    });
+    return ran && pole;
+}
+
 } // namespace
 
 // The certified value where the balls give one; else the value the methods over samples agree
@@ -613,7 +635,7 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     const ShownPoints shown = ReadShownPoints(ctx.integrand, ctx.variable, lo, hi);
     const std::optional<BallProgram> program = IntegrandBalls(ctx);
     const PointsByBalls checked = CheckPointsByBalls(program, shown, lo, hi);
-    if (checked.provenPole || checked.shown.diverges) {
+    if (checked.provenPole || checked.shown.diverges || ProvenPoleAtAnEnd(program, lo, hi)) {
         // A pole the integral cannot pass: no value, and no sample need be taken to say so.
         PushReal(NOT_A_NUMBER);
         return;
@@ -641,6 +663,12 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     const BallVerdict around = JudgeAroundPoints(ctx, lo, hi, checked.shown, program);
     if (around.kind == BallVerdictKind::VALUE) {
         PushComplex(around.value.re, around.value.im);
+        return;
+    }
+    if (UnresolvedFeature(ctx.integrand, ctx.variable, shown, lo, hi)) {
+        // What the samples would give misses a feature they cannot resolve, and no enclosure
+        // they lie in makes up for it.
+        PushReal(NOT_A_NUMBER);
         return;
     }
     JudgeBySamples(ctx, lo, hi, shown, balls.spent + around.spent + headSpent, headSpent);

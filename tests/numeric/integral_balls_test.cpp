@@ -210,12 +210,17 @@ TEST_F(IntegralBalls, APoleWithASmallResidueHasNoValue) {
         {"Integral((1+10^(-8)/(x-0.5)+10^(-8)/(2*x-1))*d*x):(0):(1)", DIVERGES},
         {"Integral((1+(10^(-8)/(x-0.5)+10^(-8)/(x-0.5))*2)*d*x):(0):(1)", DIVERGES},
         {"Integral((1+10^(-8)/(x-0.5)-10^(-8)/(x-0.5)^2)*d*x):(0):(1)", DIVERGES},
-        {"Integral((1+10^(-8)/abs(x-0.5)^(3/2)+10^(-8)/abs(x-0.5)^(3/2))*d*x):(0):(1)", DIVERGES},        // tan's pole at pi/2 is of order 1 however small its coefficient.
+        {"Integral((1+10^(-8)/abs(x-0.5)^(3/2)+10^(-8)/abs(x-0.5)^(3/2))*d*x):(0):(1)", DIVERGES},
+        // tan's pole at pi/2 is of order 1 however small its coefficient.
         {"Integral((10^(-13)*tan(x)+x^2)*d*x):(0):(2)", DIVERGES},
         {"Integral((10^(-8)*tan(x)+x^2)*d*x):(0):(2)", DIVERGES},
         {"Integral((10^(-14)*tan(x)+x^2)*d*x):(0):(2)", DIVERGES},
         {"Integral((10^(-10)*cot(x)+1)*d*x):(1):(4)", DIVERGES},
         {"Integral((10^(-10)/cos(2*x)+1)*d*x):(0):(1)", DIVERGES},
+        // A pole a few doubles inside an end, nearer it than any reading goes, and at the end.
+        {"Integral((10^(-11)/(x-(3.9525251667299724e-323))+1)*d*x):(0):(2000)", DIVERGES},
+        {"Integral((10^(-11)/(x-(1999.9999999999991))+x)*d*x):(0):(1999.9999999999995)", DIVERGES},
+        {"Integral((10^(-11)/(x-2)+x)*d*x):(0):(2)", DIVERGES},
     };
     for (const BallCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -237,6 +242,60 @@ TEST_F(IntegralBalls, PoleTermsThatCancelKeepTheValue) {
         SCOPED_TRACE(c.text);
         EXPECT_NEAR(Value(c.text), c.value, 1e-7 * c.value);
     }
+}
+
+// A feature narrower than the spacing of doubles where it stands (a Gaussian of width 1e-41 at
+// x = -20, one of width 1e-127 at the range's end beside a term NaN in doubles, a Lorentzian of
+// width 1e-68, a round of a peak narrower than the doubles around it) is one the methods over
+// samples either miss or meet at one double standing for a width they cannot know, and the balls
+// at their precision cannot certify it: the integral shows its true value or none, never the
+// samples' guess. References: the terms' closed forms in long double (erf, arctan, the overlap
+// where the peak is at least 1/2).
+TEST_F(IntegralBalls, AFeatureNarrowerThanDoublesGivesNoGuess) {
+    const BallCase cases[] = {
+        {"Integral(((0.0035725490196078435)*exp(-(x-(-19.999678431372537))^2/"
+         "(2.4823529411764705e-82))+(-1)*exp((10)*x))*d*x):(-19.999678431372548):(-19."
+         "999578431372548)",
+         9.9766537002269935094e-44},
+        {"Integral(((-0.010313725490196077)*exp(-(x-(-8.9996862745096937))^2/"
+         "(9.9999999999999991e-255))+(0.089999999999999997)*(exp((800)*x)-exp((800)*x)))*d*x):"
+         "(-8.9996862745098039):(-8.9996862745096937)",
+         -9.1403012311402088352e-130},
+        {"Integral(((-0.067411764705882352)/((x-(1047.1666705882353))^2+(1e-136))+(-1)*x^2)*d*x):"
+         "(-19.499996078431373):(1980.5000039215686)",
+         -2.1178030476552370449e+67},
+        {"Integral(((1)*round(exp(-(x-(9.9999999999999858))^2/(1.0705882352941175e-159))))*d*x):"
+         "(0):(10)",
+         5.4482115114402998299e-80},
+        {"Integral(((100)*round(exp(-(x-(1.5686274509803948e-05))^2/(9.9999999999999991e-255))))"
+         "*d*x):(1.5686274509803921e-05):(10.00001568627451)",
+         1.6651092223153954397e-125},
+        {"Integral(((0.001)*round(exp(-(x-(2.2505843137254908))^2/(1.1411764705882351e-93))))*d*x):"
+         "(2.2505843137254904):(102.2505843137255)",
+         5.6249560108842968546e-50},
+        // A pole a few doubles inside the end, at the centre of a step of such a peak.
+        {"Integral(((-0.012509803921568627)*round(exp(-(x-(11.500999999999991))^2/(1e-167)))+"
+         "(9.9999999999999994e-12)/(x-(11.500999999999991))+(0.001)*sin((1)*x+(0)))*d*x):(1."
+         "5009999999999999):(11.500999999999999)",
+         DIVERGES},
+    };
+    for (const BallCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double got = Value(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(got)) << got;
+        } else if (!std::isnan(got)) {
+            EXPECT_NEAR(got, c.value, 1e-5 * std::fabs(c.value));
+        }
+    }
+}
+
+// Such a feature beside a part that outweighs it leaves the value the balls certify: the rule
+// that withholds the samples' guess takes nothing the balls give. (20.1^3 - 19.9^3) / 3, the
+// peak's 1.8e-41 far below its digits.
+TEST_F(IntegralBalls, AFeatureNarrowerThanDoublesBesideALargerPartKeepsTheValue) {
+    EXPECT_NEAR(Value("Integral((x^2+exp(-(x-20)^2/10^(-82)))*d*x):(19.9):(20.1)"),
+                80.000666666666667, 1e-9);
 }
 
 // Escape pressed while the balls integrate stops the integral: the interruption the library's
