@@ -85,16 +85,17 @@ LibraryEstimate Guarded(Rule rule) {
     }
 }
 
-// An infinite value of the integrand farther than this part of the range from both ends is
-// none of a singular end's (whose values overflow only a rounding away from it): the integrand
-// passes what doubles hold over part of the range (e^(1000x) past x = 0.71), or has a pole
-// there. tanh-sinh has no value to give then; and where all its points on one side are
-// infinite, its own check would fail.
-constexpr double INFINITE_AWAY_FROM_ENDS = 1e-6;
+// A value of the integrand that is not finite farther than this part of the range from both
+// ends is none of a singular end's (whose values overflow only a rounding away from it): the
+// integrand passes what doubles hold over part of the range (e^(1000x) past x = 0.71), has a
+// pole there, or has no value there (0/0 that no rounding explains). tanh-sinh has no value to
+// give then; and where all its points on one side are not finite, its walk in from that end
+// would step past its first abscissa.
+constexpr double NOT_FINITE_AWAY_FROM_ENDS = 1e-6;
 
-struct InfiniteInsideRange : std::runtime_error {
-    InfiniteInsideRange()
-        : std::runtime_error("infinite inside the range") {}
+struct NotFiniteInsideRange : std::runtime_error {
+    NotFiniteInsideRange()
+        : std::runtime_error("not finite inside the range") {}
 };
 
 LibraryEstimate TanhSinh(const LibraryFunction& f, double a, double b, double tolerance) {
@@ -104,12 +105,13 @@ LibraryEstimate TanhSinh(const LibraryFunction& f, double a, double b, double to
         !std::isfinite(b - a)) {
         return {};
     }
-    // Refused at the first infinite value away from the ends, before the rule's check could fail.
-    const double away = INFINITE_AWAY_FROM_ENDS * (b - a);
+    // Refused at the first value away from the ends that is not finite, before the rule's
+    // check could fail or its walk in from an end run past the middle.
+    const double away = NOT_FINITE_AWAY_FROM_ENDS * (b - a);
     const auto watched = [&f, a, b, away](double x) {
         const double v = f(x);
-        if (std::isinf(v) && x - a > away && b - x > away) {
-            throw InfiniteInsideRange();
+        if (!std::isfinite(v) && x - a > away && b - x > away) {
+            throw NotFiniteInsideRange();
         }
         return v;
     };
