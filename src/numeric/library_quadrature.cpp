@@ -51,6 +51,11 @@ constexpr double DOUBLE_EXPONENTIAL_SHARE = 1e-3;
 constexpr double OOURA_TOLERANCE_SHARE = 1e-3;
 // The narrowest finite range, for its ends, that tanh-sinh is given.
 constexpr double TANH_SINH_NARROWEST = 16 * std::numeric_limits<double>::epsilon();
+// Below the smallest normal double times this, the doubles of a range are spaced as subnormals
+// (2.2e-322 holds 45 of them): the rule's points round onto its ends and one another, and where
+// they all fall on a value that is not finite its walk in from the end steps past its first
+// abscissa.
+constexpr double TANH_SINH_SUBNORMAL_WIDTHS = 0x1p52;
 
 // The library chooses between a rule's one- and two-argument forms by what the integrand
 // accepts, which a std::function does not say: a lambda of one argument does.
@@ -102,6 +107,7 @@ LibraryEstimate TanhSinh(const LibraryFunction& f, double a, double b, double to
     // The rule's abscissas near an end of a range a few doubles wide round onto the end itself,
     // where the rule may not evaluate: such a range has no estimate.
     if (b - a <= TANH_SINH_NARROWEST * std::max(std::fabs(a), std::fabs(b)) ||
+        b - a <= TANH_SINH_SUBNORMAL_WIDTHS * std::numeric_limits<double>::min() ||
         !std::isfinite(b - a)) {
         return {};
     }
