@@ -91,8 +91,8 @@ std::string SceneName(Scene scene) {
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
     const Case& c = param.param;
-    return SceneName(c.scene) + std::to_string(c.delayMs) + "ms" + (c.pointerOver ? "Over" : "Off") +
-           (c.managed ? "Openbox" : "Bare");
+    return SceneName(c.scene) + std::to_string(c.delayMs) + "ms" +
+           (c.pointerOver ? "Over" : "Off") + (c.managed ? "Openbox" : "Bare");
 }
 
 std::vector<FileView*> OpenViews() {
@@ -246,7 +246,8 @@ protected:
     // Waits until the keys are done with: the notebooks hold `holds`, no key waits for a
     // window; then the program is idle.
     bool Settled(const std::function<bool()>& holds) {
-        const bool came = test::HandleUntil([&holds] { return holds() && !xKeysWaitForNewWindow(); });
+        const bool came =
+            test::HandleUntil([&holds] { return holds() && !xKeysWaitForNewWindow(); });
         EXPECT_TRUE(test::WaitUntilIdle());
         return came;
     }
@@ -303,16 +304,13 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
         }
         ASSERT_NE(behind, nullptr);
         const std::string rows = RowsText(*behind->notebook);
-        const std::vector<FileView*> before = OpenViews();
         bool asked = false;
         const std::function<Widget()> dialog =
             c.scene == Scene::REVERT
-                ? std::function<Widget()>([] {
-                      return XtNameToWidget(xDialogParentShell(), "*revert");
-                  })
-                : std::function<Widget()>([] {
-                      return XtNameToWidget(xDialogParentShell(), "*fileselection");
-                  });
+                ? std::function<Widget()>(
+                      [] { return XtNameToWidget(xDialogParentShell(), "*revert"); })
+                : std::function<Widget()>(
+                      [] { return XtNameToWidget(xDialogParentShell(), "*fileselection"); });
         test::WhenFoundShown(dialog, [&](Widget shown) {
             asked = true;
             ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough());
@@ -332,8 +330,12 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
         FileView* now = behind;
         const bool done = Settled([&] {
             if (c.scene == Scene::REVERT) {
-                const std::vector<FileView*> added = NewViews(before);
-                now = added.empty() ? nullptr : added.front();
+                // The file read again in a window of its own, the only one.
+                const std::vector<FileView*> views = OpenViews();
+                now = views.size() == 1 &&
+                              RowsText(*views.front()->notebook).find('7') == std::string::npos
+                          ? views.front()
+                          : nullptr;
             }
             return asked && now != nullptr &&
                    RowsText(*now->notebook).find("abc") != std::string::npos;
