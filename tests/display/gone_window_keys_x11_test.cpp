@@ -21,6 +21,7 @@
 #include <X11/Xatom.h>
 #include <Xm/Xm.h>
 
+#include "app/run_loop.h"
 #include "display/file_view.h"
 #include "notebook/open_notebook.h"
 #include "support/app_display.h"
@@ -201,6 +202,8 @@ void TypeWhileRunning(const std::string& actions, const std::function<void()>& e
     EXPECT_TRUE(std::filesystem::exists(done)) << "xdotool did not finish: " << actions;
 }
 
+constexpr std::chrono::seconds SETTLE_BOUND{30};
+
 constexpr const char* SAVED = "~v356 200\n~w300 150 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n";
 
 class GoneWindowKeys : public test::WindowFixture, public ::testing::WithParamInterface<Case> {
@@ -244,12 +247,18 @@ protected:
     }
 
     // Waits until the keys are done with: the notebooks hold `holds`, no key waits for a
-    // window; then the program is idle.
+    // window; then the program is idle. Bounded well beyond the time a burst takes on a loaded
+    // machine, and short of the bound of every wait: a key lost never comes.
     bool Settled(const std::function<bool()>& holds) {
-        const bool came =
-            test::HandleUntil([&holds] { return holds() && !xKeysWaitForNewWindow(); });
+        const auto until = std::chrono::steady_clock::now() + SETTLE_BOUND;
+        bool came = false;
+        while (!(came = holds() && !xKeysWaitForNewWindow()) &&
+               std::chrono::steady_clock::now() < until) {
+            test::pumpEvents(20);
+            xIdleUpdate(true);
+        }
         EXPECT_TRUE(test::WaitUntilIdle());
-        return came;
+        return came && holds();
     }
 
     std::string Shot() const {
