@@ -120,24 +120,38 @@ bool IsOpen(const FileView* view) {
     return std::find(views.begin(), views.end(), view) != views.end();
 }
 
-// The letters of the rows a notebook holds beyond `before` (its rows then), in order; "!" when
-// it no longer starts with them.
-std::string LettersAdded(const std::string& before, const std::string& now) {
-    if (now.compare(0, before.size(), before) != 0) {
-        return "!";
+// A notebook's rows but the empty statements (the one a Return leaves to type into).
+std::string Filled(const std::string& rows) {
+    std::string filled;
+    size_t from = 0;
+    while (from < rows.size()) {
+        const size_t end = std::min(rows.find('\n', from), rows.size());
+        const std::string line = rows.substr(from, end - from);
+        if (line != "A ?") {
+            filled += line + "\n";
+        }
+        from = end + 1;
     }
+    return filled;
+}
+
+// The rows beyond `before` (the rows then); "!" and the rows when they no longer start with
+// those.
+std::string RowsAdded(const std::string& before, const std::string& now) {
+    const std::string was = Filled(before);
+    const std::string is = Filled(now);
+    return is.compare(0, was.size(), was) == 0 ? is.substr(was.size()) : "!" + is;
+}
+
+// The letters of the rows beyond `before`, in order.
+std::string LettersAdded(const std::string& before, const std::string& now) {
     std::string letters;
-    for (const char c : now.substr(before.size())) {
+    for (const char c : RowsAdded(before, now)) {
         if (c >= 'a' && c <= 'c') {
             letters += c;
         }
     }
     return letters;
-}
-
-// The rows beyond `before`.
-std::string RowsAdded(const std::string& before, const std::string& now) {
-    return now.compare(0, before.size(), before) == 0 ? now.substr(before.size()) : "!" + now;
 }
 
 std::string AreaWindow(FileView* view) {
