@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -199,6 +200,23 @@ void DestroyFromAnotherClient(Widget shell) {
     XCloseDisplay(other);
 }
 
+// The program ignores the errors a window another client destroyed brings (drawing into it,
+// asking about it), as its run loop does; the tests' own handler would end the test program.
+class ErrorsIgnored {
+public:
+    ErrorsIgnored()
+        : previous(XSetErrorHandler(&Ignore)) {}
+    ~ErrorsIgnored() { (void)XSetErrorHandler(previous); }
+    ErrorsIgnored(const ErrorsIgnored&) = delete;
+    ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
+    ErrorsIgnored(ErrorsIgnored&&) = delete;
+    ErrorsIgnored& operator=(ErrorsIgnored&&) = delete;
+
+private:
+    static int Ignore(Display* /*display*/, XErrorEvent* /*error*/) noexcept { return 0; }
+    XErrorHandler previous;
+};
+
 // Runs `xdotool actions` in the background, as a user's hands type while the program goes on,
 // handling events meanwhile; `each` looks at the program between turns. Returns once xdotool
 // is done.
@@ -376,6 +394,10 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
         break;
     }
     // The new window goes before the row reaches anything but the notebook typed at.
+    std::optional<ErrorsIgnored> ignored;
+    if (c.scene == Scene::DESTROYED) {
+        ignored.emplace();
+    }
     FileView* behind = Typed(test::NewNotebookAt(100, 150));
     ASSERT_NE(behind, nullptr);
     const std::string rows = RowsText(*behind->notebook);
