@@ -251,6 +251,9 @@ protected:
         (void)test::EndSteps();
         test::WindowFixture::TearDown();
         manager.reset();
+        // The window destroyed is closed with the others.
+        XSync(xgGraph.xoDisplay, False);
+        ignored.reset();
     }
 
     // The notebook typed at, holding a row, with the keyboard focus, and the pointer where the
@@ -300,6 +303,7 @@ protected:
     }
 
     std::unique_ptr<test::WindowManager> manager;
+    std::optional<ErrorsIgnored> ignored;
     test::TempFolder folder{"qv-gone-window-keys"};
 };
 
@@ -394,7 +398,6 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
         break;
     }
     // The new window goes before the row reaches anything but the notebook typed at.
-    std::optional<ErrorsIgnored> ignored;
     if (c.scene == Scene::DESTROYED) {
         ignored.emplace();
     }
