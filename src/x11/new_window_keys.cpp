@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <X11/IntrinsicP.h>
@@ -13,6 +14,7 @@
 #include "x11/app_context.h"
 #include "x11/file_dialog.h"
 #include "x11/focus_request.h"
+#include "x11/gone_window_keys.h"
 #include "x11/graphics.h"
 #include "x11/menu_window.h"
 #include "x11/port_base.h"
@@ -192,6 +194,20 @@ void NoteVisibility(Widget shell, int state) {
     }
 }
 
+// The window went on the server's side before it had the focus: the keys go back, and the
+// notebook behind is in front again.
+void DestroyedByAnother(Widget shell) {
+    xNoteShellDestroyed(shell);
+    const oWindow* gone = waiting.port != nullptr ? waiting.port->window() : nullptr;
+    GoBack();
+    if (_frontWindow != nullptr && _frontWindow == gone) {
+        if (oWindow* top = xTopShownWindow()) {
+            top->focus();
+            top->activate();
+        }
+    }
+}
+
 void ShellEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/) noexcept {
     if (shell != waiting.shell) {
         return;
@@ -209,6 +225,13 @@ void ShellEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/)
         waiting.mapped = true;
         if (!waiting.framed) {
             TakeFocus(shell);
+        }
+        return;
+    case DestroyNotify:
+        // Another client destroyed its window (the program's own close destroys the widget,
+        // which stops the watch first).
+        if (event->xdestroywindow.window == XtWindow(shell)) {
+            DestroyedByAnother(shell);
         }
         return;
     case UnmapNotify:
@@ -261,6 +284,110 @@ const oWindow* NotebookAimedAt(const XEvent& event, Widget& shell) {
     return window != nullptr && !window->isFloater() ? window : nullptr;
 }
 
+// After a click into a notebook (one that ends a hold among them), the keys typed after the
+// click are that notebook's, wherever the server sent them before it had the focus there: to
+// the notebook that had it, to a window being opened (which a window manager may still give the
+// focus once it maps). Until the next click.
+struct ClickedAway {
+    // The click, put back to act after the keys typed before it: read again, it is no next one.
+    Time at = 0;
+    Window pressedIn = 0;
+    // The clicked notebook's shell, and its window to tell it is still the same.
+    Widget clicked = nullptr;
+    Window clickedWindow = 0;
+    // The window that was being opened; null once it went.
+    Widget opened = nullptr;
+    // The notebook that had the focus as the user clicked: the keys the server sent there
+    // after the click are the ones the click is for.
+    Widget focused = nullptr;
+    // A key typed after the click reached the clicked notebook itself: the server sends the
+    // keys there now.
+    bool reached = false;
+    // The clicked notebook has had the focus since.
+    bool focusCame = false;
+};
+std::optional<ClickedAway> clickedAway;
+
+void OpenedFocusEH(Widget shell, XtPointer client, XEvent* event, Boolean* go) noexcept;
+void OpenedDestroyedCB(Widget shell, XtPointer client, XtPointer call) noexcept;
+
+void StopClickedAway() {
+    if (clickedAway && clickedAway->opened != nullptr) {
+        XtRemoveEventHandler(clickedAway->opened, FocusChangeMask, False, OpenedFocusEH, nullptr);
+        XtRemoveCallback(clickedAway->opened, XtNdestroyCallback, OpenedDestroyedCB, nullptr);
+    }
+    clickedAway.reset();
+}
+
+// The clicked notebook's port while it is still open.
+InternalWindowPort* ClickedPort() {
+    if (!clickedAway || clickedAway->clicked == nullptr ||
+        XtWindowToWidget(xgGraph.xoDisplay, clickedAway->clickedWindow) != clickedAway->clicked ||
+        xWindowGoneForKeys(xgGraph.xoDisplay, clickedAway->clickedWindow)) {
+        return nullptr;
+    }
+    InternalWindowPort* port = xWindowPortOfWidget(clickedAway->clicked);
+    return port != nullptr && port->shell == clickedAway->clicked ? port : nullptr;
+}
+
+// The window being opened gets the focus after the click (from a window manager that focuses
+// every window it maps): the user clicked elsewhere after the command, so it goes back there.
+void OpenedFocusEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/) noexcept {
+    if (event->type != FocusIn || !FocusCameIn(event->xfocus) || !clickedAway ||
+        shell != clickedAway->opened) {
+        return;
+    }
+    if (InternalWindowPort* port = ClickedPort()) {
+        port->raise(true);
+    }
+}
+
+void OpenedDestroyedCB(Widget shell, XtPointer /*client*/, XtPointer /*call*/) noexcept {
+    if (clickedAway && shell == clickedAway->opened) {
+        XtRemoveEventHandler(shell, FocusChangeMask, False, OpenedFocusEH, nullptr);
+        clickedAway->opened = nullptr;
+    }
+}
+
+void StartClickedAway(const XEvent& press, Widget clicked) {
+    StopClickedAway();
+    clickedAway = ClickedAway{press.xbutton.time,
+                              press.xbutton.window,
+                              clicked,
+                              XtWindow(clicked),
+                              waiting.shell,
+                              _focusPort != nullptr ? _focusPort->shell : nullptr};
+    if (waiting.shell != nullptr) {
+        XtAddEventHandler(waiting.shell, FocusChangeMask, False, OpenedFocusEH, nullptr);
+        XtAddCallback(waiting.shell, XtNdestroyCallback, OpenedDestroyedCB, nullptr);
+    }
+}
+
+// A key typed after the click goes to the clicked notebook.
+void AimKeyAfterClickAway(XEvent& event) {
+    if ((event.type != KeyPress && event.type != KeyRelease) || event.xkey.send_event != False ||
+        StampedBefore(event.xkey.time, clickedAway->at)) {
+        return;
+    }
+    InternalWindowPort* port = ClickedPort();
+    if (port == nullptr) {
+        StopClickedAway();
+        return;
+    }
+    Widget shell = TopShellOf(XtWindowToWidget(event.xany.display, event.xkey.window));
+    if (shell == clickedAway->clicked) {
+        clickedAway->reached = true;
+        return;
+    }
+    // A posted menu, a dialog: where the user put the keys.
+    const bool toOpened = shell != nullptr && shell == clickedAway->opened;
+    const bool toFocused =
+        !clickedAway->reached && shell != nullptr && shell == clickedAway->focused;
+    if (toOpened || toFocused) {
+        xAimKeyAtWindowShell(event, *port);
+    }
+}
+
 // A click into another notebook: the user works there; the keys held go back before it.
 bool ClickedElsewhere(const XEvent& event) {
     Widget shell = nullptr;
@@ -269,6 +396,7 @@ bool ClickedElsewhere(const XEvent& event) {
     }
     XEvent press = event;
     XPutBackEvent(event.xany.display, &press);
+    StartClickedAway(event, shell);
     GoBack();
     return true;
 }
@@ -366,7 +494,22 @@ void xEndKeysHeldFromFileChoice() {
     choiceHoldEnded = false;
 }
 
-bool xNewWindowTakes(const XEvent& event) {
+bool xNewWindowTakes(XEvent& event) {
+    if (event.type == ButtonPress) {
+        const bool again = clickedAway && event.xbutton.time == clickedAway->at &&
+                           event.xbutton.window == clickedAway->pressedIn;
+        Widget shell = nullptr;
+        if (!again) {
+            StopClickedAway();
+        }
+        // Without a window manager the focus follows the click only once the program has read
+        // it: keys typed after it still went to the window that had the focus.
+        if (!again && !waiting.holding && NotebookAimedAt(event, shell) != nullptr) {
+            StartClickedAway(event, shell);
+        }
+    } else if (clickedAway) {
+        AimKeyAfterClickAway(event);
+    }
     if (!waiting.holding) {
         return false;
     }
@@ -384,6 +527,21 @@ bool xNewWindowTakes(const XEvent& event) {
     }
     xHoldTypedKey(event);
     return true;
+}
+
+void xNoteFocusArrived(const XEvent& event) {
+    if (!clickedAway || event.type != FocusIn || !FocusCameIn(event.xfocus)) {
+        return;
+    }
+    Widget shell = TopShellOf(XtWindowToWidget(event.xany.display, event.xfocus.window));
+    if (shell == clickedAway->clicked) {
+        clickedAway->focusCame = true;
+    } else if (shell != nullptr && shell != clickedAway->opened && clickedAway->focusCame &&
+               !XtIsOverrideShell(shell)) {
+        // The focus went on from the clicked notebook (by the keyboard, or the program's own
+        // choice): keys typed after it are where it went.
+        StopClickedAway();
+    }
 }
 
 bool xKeysWaitForNewWindow() {

@@ -56,8 +56,12 @@ public:
 void xAimChoiceKeyAtOrigin(XEvent& event);
 
 // Passes a key or press about to be dispatched: true when it is held for the window being
-// opened (or, for a press, put back behind the keys held).
-[[nodiscard]] bool xNewWindowTakes(const XEvent& event);
+// opened (or, for a press, put back behind the keys held). A key typed after a click into
+// another notebook that ended the hold is readdressed to that notebook.
+[[nodiscard]] bool xNewWindowTakes(XEvent& event);
+
+// Called for every focus notice read: where the focus goes after a click into a notebook.
+void xNoteFocusArrived(const XEvent& event);
 
 // Whether keys wait for a window being opened (for the tests).
 [[nodiscard]] bool xKeysWaitForNewWindow();

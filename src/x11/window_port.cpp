@@ -27,6 +27,7 @@
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/focus_request.h"
+#include "x11/gone_window_keys.h"
 #include "x11/graphics.h"
 #include "x11/image_atlas.h"
 #include "x11/input.h"
@@ -127,6 +128,11 @@ InternalWindowPort::~InternalWindowPort() {
     }
     if (_focusPort == this) {
         _focusPort = nullptr;
+    }
+    if (shell != nullptr && !isFloater()) {
+        // Should it have had the focus, the server has no window of the program to send keys to
+        // until another takes it.
+        xNoteFocusMayHaveGone();
     }
     if (shell != nullptr) {
         XtRemoveCallback(shell, XmNdestroyCallback, destroyPortCB, this);
@@ -385,6 +391,7 @@ void xCreateTopShell(InternalWindowPort* port, const oZone& zone) {
         adoptedParents()[port] = browserWindow;
     }
     XtAddCallback(shell, XmNdestroyCallback, destroyPortCB, port);
+    xWatchShellDestroyed(shell);
     xAddDeleteWindowCallback(shell, port);
     xSetShellIcon(shell);
 }
