@@ -9,6 +9,7 @@
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include "x11/accelerator_keys.h"
 #include "x11/app_context.h"
@@ -44,6 +45,24 @@ struct Waiting {
     XtIntervalId hidden = 0;
 };
 Waiting waiting;
+
+// The window last opened, from its first focus until a key typed reaches it: a window manager
+// may still give it the focus again as it settles, after a click elsewhere the user made.
+struct JustOpened {
+    Widget shell = nullptr;
+    Window window = 0;
+};
+JustOpened justOpened;
+
+// The window just opened while it is still the program's.
+Widget JustOpenedShell(Display* display) {
+    if (justOpened.shell == nullptr ||
+        XtWindowToWidget(display, justOpened.window) != justOpened.shell ||
+        justOpened.shell->core.being_destroyed != 0) {
+        justOpened = {};
+    }
+    return justOpened.shell;
+}
 // The hold from a file's choice ended before its notebook came: none is held for it.
 bool choiceHoldEnded = false;
 
@@ -107,6 +126,7 @@ void GoBack() {
 // should the window go before it is read.
 void Arrived() {
     InternalWindowPort* port = waiting.port;
+    justOpened = {waiting.shell, XtWindow(waiting.shell)};
     xReaddressTypedKeys([port](XEvent& key) {
         const KeyAddress back = xKeyAddress(key.xkey);
         xAimKeyAtWindowShell(key, *port);
@@ -351,15 +371,19 @@ void OpenedDestroyedCB(Widget shell, XtPointer /*client*/, XtPointer /*call*/) n
 
 void StartClickedAway(const XEvent& press, Widget clicked) {
     StopClickedAway();
+    Widget opened = waiting.shell != nullptr ? waiting.shell : JustOpenedShell(press.xany.display);
+    if (opened == clicked) {
+        opened = nullptr;
+    }
     clickedAway = ClickedAway{press.xbutton.time,
                               press.xbutton.window,
                               clicked,
                               XtWindow(clicked),
-                              waiting.shell,
+                              opened,
                               _focusPort != nullptr ? _focusPort->shell : nullptr};
-    if (waiting.shell != nullptr) {
-        XtAddEventHandler(waiting.shell, FocusChangeMask, False, OpenedFocusEH, nullptr);
-        XtAddCallback(waiting.shell, XtNdestroyCallback, OpenedDestroyedCB, nullptr);
+    if (opened != nullptr) {
+        XtAddEventHandler(opened, FocusChangeMask, False, OpenedFocusEH, nullptr);
+        XtAddCallback(opened, XtNdestroyCallback, OpenedDestroyedCB, nullptr);
     }
 }
 
@@ -509,6 +533,13 @@ bool xNewWindowTakes(XEvent& event) {
         }
     } else if (clickedAway) {
         AimKeyAfterClickAway(event);
+    }
+    if (event.type == KeyPress && justOpened.shell != nullptr &&
+        !IsModifierKey(XLookupKeysym(&event.xkey, 0)) &&
+        TopShellOf(XtWindowToWidget(event.xany.display, event.xkey.window)) ==
+            JustOpenedShell(event.xany.display)) {
+        // Typed at: the user works there.
+        justOpened = {};
     }
     if (!waiting.holding) {
         return false;

@@ -435,6 +435,19 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
             SendNetClose(shell);
         }
     });
+    if (c.scene == Scene::MANAGER_CLOSE && !saveAsked && !NewViews(before).empty()) {
+        // A manager still settling the window may not have taken the close: the user closes it
+        // again once the keys are typed.
+        test::pumpEvents(20);
+        Widget shell = ShellOfNew(before);
+        if (shell != nullptr && !saveAsked) {
+            if (c.managed) {
+                SendNetClose(shell);
+            } else {
+                test::SendManagerClose(shell);
+            }
+        }
+    }
     const bool done = Settled([&] {
         const std::vector<FileView*> added = NewViews(before);
         opened = added.empty() ? nullptr : added.front();
