@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <X11/IntrinsicP.h>
+#include <X11/Shell.h>
 
 #include "x11/accelerator_keys.h"
 #include "x11/app_context.h"
