@@ -454,7 +454,9 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
         // A window destroyed after it had the focus handled the keys read before it went.
         const std::string there =
             opened != nullptr ? LettersAdded("", RowsText(*opened->notebook)) : "";
-        return there + LettersAdded(rows, RowsText(*behind->notebook)) == "abc";
+        // A close the window manager sent again ends with the window gone or its question.
+        const bool closed = c.scene != Scene::MANAGER_CLOSE || added.empty() || saveAsked;
+        return closed && there + LettersAdded(rows, RowsText(*behind->notebook)) == "abc";
     });
     Screenshot(Shot());
     EXPECT_TRUE(done) << "keys were lost: " << RowsText(*behind->notebook);
