@@ -9,6 +9,7 @@
 #include "x11/accelerator_keys.h"
 #include "x11/app_context.h"
 #include "x11/port_base.h"
+#include "x11/typed_ahead_keys.h"
 #include "x11/window.h"
 #include "x11/window_order.h"
 #include "x11/window_port.h"
@@ -167,6 +168,10 @@ InternalWindowPort* xNotebookTakingKeys(Widget besides) {
 
 bool xAimKeyOfGoneWindow(XEvent& event) {
     if (!IsTypedKey(event) || xPluginMode()) {
+        return false;
+    }
+    // Typed ahead of a question whose answer closed their window: dropped with it.
+    if (xPutBackAfterQuestion(event.xkey)) {
         return false;
     }
     Display* display = event.xany.display;

@@ -154,7 +154,7 @@ QuestionHold::~QuestionHold() {
     if (innermost == nullptr) {
         // Until the notebook in front has the focus again the server may send keys to none.
         xNoteFocusMayHaveGone();
-        xPutBackTypedKeys();
+        xPutBackTypedKeys(true);
         xFocusFrontWindow();
     }
 }
