@@ -387,6 +387,12 @@ void StartClickedAway(const XEvent& press, Widget clicked) {
     }
 }
 
+bool IsPaletteShell(Widget shell) {
+    InternalWindowPort* port = shell != nullptr ? xWindowPortOfWidget(shell) : nullptr;
+    const oWindow* window = port != nullptr && port->shell == shell ? port->window() : nullptr;
+    return window != nullptr && window->isFloater();
+}
+
 // A key typed after the click goes to the clicked notebook.
 void AimKeyAfterClickAway(XEvent& event) {
     if ((event.type != KeyPress && event.type != KeyRelease) || event.xkey.send_event != False ||
@@ -407,7 +413,11 @@ void AimKeyAfterClickAway(XEvent& event) {
     const bool toOpened = shell != nullptr && shell == clickedAway->opened;
     const bool toFocused =
         !clickedAway->reached && shell != nullptr && shell == clickedAway->focused;
-    if (toOpened || toFocused) {
+    // A window manager may pass the focus through the palette on its way to the clicked
+    // notebook; the palette hands its keys to the notebook in front, which may still be the
+    // one just opened.
+    const bool toPalette = !clickedAway->reached && IsPaletteShell(shell);
+    if (toOpened || toFocused || toPalette) {
         xAimKeyAtWindowShell(event, *port);
     }
 }
