@@ -1,6 +1,7 @@
 // Numeric integration as Calculate does it over a list of integrals read from standard input,
 // one "name<TAB>integral" a line in the expression text of the tests: writes
-// "name<TAB>value<TAB>evaluations<TAB>milliseconds of CPU" a line, the value "nan" where the
+// "name<TAB>value<TAB>evaluations<TAB>milliseconds of CPU" a line (the evaluations of the
+// methods and the trials of the expression's readers together), the value "nan" where the
 // integral has none, "error <code>" where it raised one. A checker compares the values with
 // references computed apart.
 
@@ -16,6 +17,7 @@
 #include "numeric/calc.h"
 #include "numeric/calc_integral.h"
 #include "numeric/calc_stack.h"
+#include "numeric/trial_value.h"
 #include "support/expr_text.h"
 
 namespace {
@@ -56,11 +58,12 @@ int main() {
             continue;
         }
         qv::_integrandEvaluations = 0;
+        qv::_trialEvaluations = 0;
         const double start = CpuSeconds();
         const std::string value = ValueText(line.substr(tab + 1));
         const double ms = 1000 * (CpuSeconds() - start);
-        std::cout << line.substr(0, tab) << '\t' << value << '\t' << qv::_integrandEvaluations
-                  << '\t' << ms << std::endl;
+        std::cout << line.substr(0, tab) << '\t' << value << '\t'
+                  << qv::_integrandEvaluations + qv::_trialEvaluations << '\t' << ms << std::endl;
     }
     return 0;
 }

@@ -35,8 +35,10 @@ SYSTEM_LIBRARY_DIRS = ("/usr/lib", "/usr/local/lib", "/lib")
 ALLOWED_OBJECT_DIRS = ("tests/CMakeFiles/{program}.dir/",
                        "tests/CMakeFiles/qv_engine_test_host.dir/")
 # Shared libraries an engine test may name on its link line, by the name behind -l or lib:
-# the PNG reader and its zlib, and the C library's parts.
-LINKED_LIBRARIES = frozenset({"png", "png16", "z", "dl", "m", "pthread", "rt"})
+# the PNG reader and its zlib, the ball arithmetic of numeric integrals and the libraries it
+# rests on (FLINT, MPFR, GMP), and the C library's parts.
+LINKED_LIBRARIES = frozenset({"png", "png16", "z", "flint-arb", "flint", "mpfr", "gmp", "dl", "m",
+                              "pthread", "rt"})
 # What the built program may need at run time: those, the C and C++ run-time libraries, the
 # sanitizers' run-time and GoogleTest when it is built shared.
 NEEDED_LIBRARIES = LINKED_LIBRARIES | frozenset({

@@ -45,6 +45,7 @@ GROUPS = {
     "base": "first sweep's families",
     "new": "later families",
     "shown": "families of the points the expression shows",
+    "hidden": "families of the forms the expression's readers miss",
 }
 
 

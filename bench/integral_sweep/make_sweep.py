@@ -1671,6 +1671,360 @@ def WideRanges(rnd, count):
                           positive=True))
     return items
 
+# The families of the forms the expression's readers miss ---------------------------------
+# Steps and ramps of narrow peaks, peaks on a baseline in forms no reader reads, small poles
+# beside a regular part, narrow Lorentzians, integrands 0 but not as written, steps with
+# thousands of jumps, integrands that overflow on part of the range and real odd roots of
+# negative bases: each family from a seed of its own.
+
+def Root(g, target, inside, outside):
+    """The x between inside (g above target) and outside (g below) where g(x) = target, by
+    bisection to the working precision."""
+    for _ in range(mp.mp.prec + 10):
+        middle = (inside + outside) / 2
+        if g(middle) >= target:
+            inside = middle
+        else:
+            outside = middle
+    return (inside + outside) / 2
+
+
+def Clip(points, a, b):
+    return [a] + sorted(p for p in points if a < p < b) + [b]
+
+
+def PeakSteps(rnd, count):
+    """round, a ramp max(0, 2g-1) and a clamp min(1, 5g) of a narrow Gaussian peak g, over a
+    finite range around it or the line: the pieces between the points where the step changes
+    are known exactly (by the logarithm), and checked by tanh-sinh split at those points found
+    by a root finder on the integrand's own peak."""
+    items = []
+    while len(items) < count:
+        kind = rnd.randrange(3)
+        w = rnd.choice(["1e-2", "1.5e-3", "1e-4", "1e-5", "1e-6", "2.8e-7", "1e-7"])
+        if rnd.random() < 0.2:
+            lo, hi = "-" + INF, INF
+            c = "%.3f" % rnd.uniform(-30, 30)
+        else:
+            L = rnd.choice([1, 10, 40])
+            lo, hi = "0", str(L)
+            c = "%.3f" % rnd.uniform(0.1 * L, 0.9 * L)
+        g = Gauss(c, w)
+        cm, wm = EndValue(c), EndValue(w)
+        a, b = EndValue(lo), EndValue(hi)
+        if kind == 0:
+            f, level = "round(%s)" % g, mp.mpf(1) / 2
+        elif kind == 1:
+            f, level = "max(0,2*%s-1)" % g, mp.mpf(1) / 2
+        else:
+            f, level = "min(1,5*%s)" % g, mp.mpf(1) / 5
+        r = mp.sqrt(wm * mp.log(1 / level))
+
+        def ref(kind=kind, c=c, w=w, cm=cm, r=r, lo=lo, hi=hi):
+            inner = (mp.mpf(2) * r) if kind != 1 else 0
+            if kind == 0:
+                return inner
+            if kind == 1:
+                return 2 * GaussInt(c, w, str(cm - r), str(cm + r)) - 2 * r
+            return inner + 5 * (GaussInt(c, w, lo, str(cm - r)) + GaussInt(c, w, str(cm + r), hi))
+
+        def check(fm, cm=cm, wm=wm, level=level, a=a, b=b):
+            peak = lambda x: mp.exp(-(x - cm) ** 2 / wm)  # noqa: E731
+            left = Root(peak, level, cm, cm - 4 * mp.sqrt(wm))
+            right = Root(peak, level, cm, cm + 4 * mp.sqrt(wm))
+            pts = [left, right] + [cm + s * k * mp.sqrt(wm) for s in (-1, 1)
+                                   for k in (4, 16, 64, 256)]
+            lo_ = a if a != -mp.inf else -mp.inf
+            return SplitQuad(fm, Clip(pts, lo_, b))
+        items.append(Item("peak-steps", "hidden", f, lo, hi, ref, check,
+                          "closed form by erf; tanh-sinh split at the roots found by bisection",
+                          positive=True))
+    return items
+
+
+def BaselinePeaks(rnd, count):
+    """Narrow peaks of forms no reader reads (sech^2, e^(-|x-c|/w), sech, a quartic) beside a
+    baseline (1, e^(-x), e^(-x^2))."""
+    items = []
+    while len(items) < count:
+        kind = rnd.randrange(4)
+        w = rnd.choice(["1e-2", "8.9e-4", "1e-4", "1.2e-6", "1e-5"])
+        L = rnd.choice([10, 56, 40])
+        lo = "%.2f" % rnd.uniform(0, L / 2)
+        hi = "%.2f" % rnd.uniform(L / 2 + 1, L)
+        c = "%.3f" % rnd.uniform(float(lo) + 0.1, float(hi) - 0.1)
+        cm, wm = EndValue(c), EndValue(w)
+        a, b = EndValue(lo), EndValue(hi)
+        u = "(%s)/%s" % (Shift(c), w)
+        if kind == 0:
+            f = "1+sech(%s)^2" % u
+            ref = (lambda a=a, b=b, cm=cm, wm=wm:
+                   (b - a) + wm * (mp.tanh((b - cm) / wm) - mp.tanh((a - cm) / wm)))
+        elif kind == 1:
+            f = "exp(-x)+exp(-abs(%s)/%s)" % (Shift(c), w)
+            ref = (lambda a=a, b=b, cm=cm, wm=wm: mp.exp(-a) - mp.exp(-b) +
+                   wm * (2 - mp.exp(-(cm - a) / wm) - mp.exp(-(b - cm) / wm)))
+        elif kind == 2:
+            lo, hi, a, b = "0", INF, mp.mpf(0), mp.inf
+            f = "exp(-x^2)+sech(%s)" % u
+            ref = (lambda cm=cm, wm=wm: mp.sqrt(mp.pi) / 2 +
+                   2 * wm * (mp.pi / 2 - mp.atan(mp.exp(-cm / wm))))
+        else:
+            f = "exp(-x^2)+1/(1+(%s)^4)" % u
+            ref = (lambda a=a, b=b, cm=cm, wm=wm: mp.sqrt(mp.pi) / 2 * (mp.erf(b) - mp.erf(a)) +
+                   wm * (Quartic((b - cm) / wm) - Quartic((a - cm) / wm)))
+        items.append(Item("baseline-peaks", "hidden", f, lo, hi, ref,
+                          PeakCheck(lo, hi, [(cm, wm), (mp.mpf(0), mp.mpf(1))],
+                                    method="tanh-sinh"),
+                          "closed form; tanh-sinh split around the peak", positive=True))
+    return items
+
+
+def SmallPoles(rnd, count):
+    """A pole with a residue from 1e-2 to 1e-14 beside a regular part: each diverges."""
+    fixed = [("1e-8/(x-0.5)+1", "0", "1"), ("1e-11/(x-0.5)+1", "0", "1"),
+             ("1e-12/(x-0.5)^2+1", "0", "1"), ("1e-8/sin(x)+1", "-1", "2")]
+    items = [Item("small-poles", "hidden", f, lo, hi, None, None, "diverges", mark="?",
+                  absint="inf") for f, lo, hi in fixed]
+    while len(items) < count:
+        r = "1e-%d" % rnd.randint(2, 14)
+        kind = rnd.randrange(5)
+        c = "%.4f" % rnd.uniform(0.1, 0.9)
+        if kind == 0:
+            f, lo, hi = "%s/(%s)+1" % (r, Shift(c)), "0", "1"
+        elif kind == 1:
+            f, lo, hi = "%s/(%s)^2+cos(x)" % (r, Shift(c)), "0", "1"
+        elif kind == 2:
+            f, lo, hi = "%s/sin(x)+exp(-x)" % r, "-1", "2"
+        elif kind == 3:
+            f, lo, hi = "%s*tan(x)+x^2" % r, "0", "2"
+        else:
+            f, lo, hi = "%s/(x-%s)+exp(-x^2)" % (r, c), "-" + INF, INF
+        items.append(Item("small-poles", "hidden", f, lo, hi, None, None, "diverges", mark="?",
+                          absint="inf"))
+    return items
+
+
+def NarrowLorentzians(rnd, count):
+    """1/((x-c)^2+e^2), e from 1e-3 to 1e-9 (e^2 written as a decimal), alone or on a
+    baseline, over finite ranges and the line."""
+    items = [Item("narrow-lorentzians", "hidden", "1/((x-9.2072)^2+1.156e-15)", "-5", "15",
+                  lambda: (mp.atan((15 - mp.mpf("9.2072")) / mp.sqrt(mp.mpf("1.156e-15"))) -
+                           mp.atan((-5 - mp.mpf("9.2072")) / mp.sqrt(mp.mpf("1.156e-15")))) /
+                  mp.sqrt(mp.mpf("1.156e-15")),
+                  PeakCheck("-5", "15", [(mp.mpf("9.2072"), mp.sqrt(mp.mpf("1.156e-15")))],
+                            method="tanh-sinh"),
+                  "arctan; tanh-sinh split around the peak", positive=True)]
+    while len(items) < count:
+        e = mp.mpf(rnd.choice([1, 2, 3.4, 5])) * mp.mpf(10) ** -rnd.randint(3, 9)
+        e2 = "%.4g" % float(e * e)
+        em = mp.sqrt(mp.mpf(e2))
+        where = rnd.randrange(3)
+        if where == 2:
+            lo, hi = "-" + INF, INF
+            c = "%.4f" % rnd.uniform(-20, 20)
+        else:
+            lo, hi = rnd.choice([("-5", "15"), ("0", "1"), ("-100", "100")])
+            c = "%.4f" % rnd.uniform(float(lo) + 0.01 * (float(hi) - float(lo)),
+                                     float(hi) - 0.01 * (float(hi) - float(lo)))
+        cm = EndValue(c)
+        a, b = EndValue(lo), EndValue(hi)
+        base = where == 1
+        f = ("1/((%s)^2+%s)" % (Shift(c), e2)) + ("+1" if base else "")
+
+        def ref(a=a, b=b, cm=cm, em=em, base=base):
+            v = (mp.atan((b - cm) / em) - mp.atan((a - cm) / em)) / em
+            return v + ((b - a) if base else 0)
+        items.append(Item("narrow-lorentzians", "hidden", f, lo, hi, ref,
+                          PeakCheck(lo, hi, [(cm, em)], method="tanh-sinh"),
+                          "arctan; tanh-sinh split around the peak", positive=True))
+    return items
+
+
+def ZeroUnwritten(rnd, count):
+    """Integrands 0 over their range that the expression does not write as 0."""
+    fixed = [("abs(x)-x", "0", "1"), ("sin(x)-abs(sin(x))", "0", "3"),
+             ("max(x,0)-x", "0", "2"), ("min(1,cos(x))-cos(x)", "-1", "1"),
+             ("x+abs(x)", "-3", "0"), ("(abs(x)-x)*exp(x)", "0", "2"),
+             ("max(0,sin(x))-sin(x)", "0", "3"), ("round(x)-floor(x)", "3", "3.4"),
+             ("ceiling(x)-floor(x)-1", "1.2", "1.8"), ("x/abs(x)-1", "0.5", "2")]
+    draws = list(fixed)
+    while len(draws) < count:
+        kind = rnd.randrange(5)
+        a = "%.3g" % rnd.uniform(0.1, 3)
+        k = rnd.choice(["1", "2", "3", "0.5"])
+        if kind == 0:
+            draws.append(("(abs(x)-x)*cos(%s*x)" % k, "0", a))
+        elif kind == 1:
+            draws.append(("max(x^2,%s)-x^2" % "0", "-%s" % a, a))
+        elif kind == 2:
+            draws.append(("min(exp(x),exp(x)+%s)-exp(x)" % k, "-%s" % a, a))
+        elif kind == 3:
+            draws.append(("abs(x^2+%s)-(x^2+%s)" % (k, k), "-%s" % a, a))
+        else:
+            draws.append(("sin(x)-abs(sin(x))", "0.%d" % rnd.randint(1, 9), "3"))
+    items = []
+    for f, lo, hi in draws:
+        items.append(Item("zero-unwritten", "hidden", f, lo, hi, (lambda: mp.mpf(0)),
+                          IdentityCheck(0, EndValue(lo), EndValue(hi)),
+                          "0 on the range; sampled at 400 points", mark="0", positive=False))
+    return items
+
+
+def FloorInt(u):
+    """The integral of floor(t) from 0 to u."""
+    n = mp.floor(u)
+    return n * (u - n) + n * (n - 1) / 2
+
+
+def ManyJumps(rnd, count):
+    """floor, ceiling, round and mod of linear arguments with 1,000 to 10,000 jumps over the
+    range: the closed form of the integral of floor, checked by the sum of the integrand's
+    value at the middle of each piece times its width."""
+    fixed = [("floor(x)", "0", "2000"), ("floor(x)", "0", "900")]
+    draws = list(fixed)
+    while len(draws) < count:
+        step = rnd.choice(["floor", "ceiling", "round", "mod", "floor"])
+        jumps = rnd.randint(1000, 10000)
+        k = rnd.choice(["1", "3", "0.5", "7"])
+        c = rnd.choice(["0", "0.25", "-0.5"])
+        lo = rnd.choice(["0", "-3.5", "1.25"])
+        hi = "%g" % (float(lo) + jumps / float(k))
+        u = StepArgument("linear", k, c)[0]
+        f = {"floor": "floor(%s)", "ceiling": "ceiling(%s)", "round": "round(%s)",
+             "mod": "mod(%s,3)"}[step] % u
+        draws.append((f, lo, hi))
+    items = []
+    for f, lo, hi in draws:
+        m = re.match(r"(\w+)\((?:(\d+(?:\.\d+)?)\*)?x([+-][\d.]+)?(,3)?\)$", f)
+        step, k, c = m.group(1), mp.mpf(m.group(2) or 1), mp.mpf(m.group(3) or 0)
+
+        def ref(step=step, k=k, c=c, lo=lo, hi=hi):
+            a, b = k * EndValue(lo) + c, k * EndValue(hi) + c
+            if step == "floor":
+                return (FloorInt(b) - FloorInt(a)) / k
+            if step == "ceiling":  # ceiling(t) = -floor(-t)
+                return (FloorInt(-b) - FloorInt(-a)) / k
+            if step == "round":
+                return (FloorInt(b + mp.mpf(1) / 2) - FloorInt(a + mp.mpf(1) / 2)) / k
+            # mod(t, 3) = t - 3 floor(t/3)
+            return ((b * b - a * a) / 2 - 9 * (FloorInt(b / 3) - FloorInt(a / 3))) / k
+
+        def check(fm, step=step, k=k, c=c, lo=lo, hi=hi):
+            a, b = EndValue(lo), EndValue(hi)
+            spacing, offset = (3, 0) if step == "mod" else (1, mp.mpf(1) / 2 if step == "round"
+                                                              else 0)
+            ua, ub = k * a + c, k * b + c
+            n0 = mp.ceil((ua - offset) / spacing)
+            pts = [a]
+            n = n0
+            while offset + n * spacing < ub:
+                pts.append((offset + n * spacing - c) / k)
+                n += 1
+            pts.append(b)
+            total = mp.mpf(0)
+            for p, q in zip(pts, pts[1:]):
+                if q > p:
+                    # floor is constant on the piece; mod is linear on it: the middle value times
+                    # the width is exact for both.
+                    total += fm((p + q) / 2) * (q - p)
+            return total
+        items.append(Item("many-jumps", "hidden", f, lo, hi, ref, check,
+                          "closed form of the integral of floor; middle values of the pieces",
+                          positive=False))
+    return items
+
+
+LARGEST = mp.mpf("1.7976931348623157e308")
+
+
+def OverflowPart(rnd, count):
+    """Integrands whose values overflow doubles on part of the range: the integral's value
+    where doubles hold it, else "?" (it overflows)."""
+    draws = [("exp(1000*x)", "0", "1"), ("exp(800*x)*cos(10*x)", "0", "1"),
+             ("exp(10000*x)", "0", "1"), ("x*exp(1000*x)", "0", "1"),
+             ("abs(x-0.5)*exp(1000*x)", "0", "1"), ("floor(2*x)*exp(1000*x)", "0", "1"),
+             ("exp(1000*x)/sqrt(abs(x-0.5))", "0", "1"), ("floor(x)*x^400", "0", "10"),
+             ("exp(x)", "0", "720"), ("exp(x)", "0", "700"), ("x^400", "0", "5"),
+             ("exp(x)/(1+exp(2*x))", "0", "800"), ("exp(1000*x)*exp(-1000)", "0", "1"),
+             ("exp(x-800)", "0", "805"), ("1/(1+exp(x))", "-800", "800")]
+    while len(draws) < count:
+        kind = rnd.randrange(5)
+        a = rnd.choice([300, 700, 709, 720, 1000, 5000])
+        if kind == 0:
+            draws.append(("exp(%d*x)" % a, "0", rnd.choice(["1", "0.9", "1.1"])))
+        elif kind == 1:
+            draws.append(("exp(x)/(1+exp(2*x))", "-%d" % rnd.randint(1, 9), str(a)))
+        elif kind == 2:
+            n = rnd.choice([200, 300, 350, 400, 500])
+            draws.append(("x^%d" % n, "0", rnd.choice(["2", "5", "8", "10"])))
+        elif kind == 3:
+            draws.append(("1/(1+exp(x))", "-%d" % a, str(a)))
+        else:
+            draws.append(("exp(x-%d)" % a, "0", str(a + rnd.randint(1, 9))))
+    items = []
+    for f, lo, hi in draws:
+        fm = MpFunction(f)
+        a, b = EndValue(lo), EndValue(hi)
+
+        def ref(a=a, b=b, fm=fm):
+            with mp.workdps(60):
+                return mp.quad(fm, mp.linspace(a, b, 200))
+        with mp.workdps(15):
+            value = mp.quad(fm, mp.linspace(a, b, 20))
+        mark = "?" if abs(value) > LARGEST or not mp.isfinite(value) else ""
+
+        def check(fm2, a=a, b=b):
+            return PanelsGL(fm2, a, b, (b - a) / 4000)
+        if mark:
+            items.append(Item("overflow-part", "hidden", f, lo, hi, None, None,
+                              "beyond what doubles hold", mark="?", absint="inf"))
+        else:
+            items.append(Item("overflow-part", "hidden", f, lo, hi, ref, check,
+                              "tanh-sinh on 200 pieces; Gauss-Legendre on 4000 panels",
+                              positive=False))
+    return items
+
+
+def OddRoots(rnd, count):
+    """(x-c)^(p/q) with q odd, read as the real root of a negative base, over ranges across
+    c: the closed form of sign(u)^p |u|^(p/q), checked by tanh-sinh split at c on the real
+    root computed apart."""
+    fixed = [("1", "3", "0", "-2", "1"), ("2", "3", "0", "-1", "8"), ("1", "5", "0", "-3", "2"),
+             ("-1", "3", "0", "-1", "1"), ("-2", "3", "0", "-1", "2")]
+    draws = list(fixed)
+    while len(draws) < count:
+        p, q = rnd.choice([(1, 3), (2, 3), (1, 5), (2, 5), (4, 3), (3, 5), (-1, 3), (-2, 3),
+                           (-1, 5), (5, 3), (7, 9)])
+        c = rnd.choice(["0", "0.5", "-1.25", "2"])
+        lo = "%g" % (float(c) - rnd.choice([0.5, 1, 2, 3.5]))
+        hi = "%g" % (float(c) + rnd.choice([0.25, 1, 2, 5]))
+        draws.append((str(p), str(q), c, lo, hi))
+    items = []
+    for p, q, c, lo, hi in draws:
+        pm, qm, cm = int(p), int(q), EndValue(c)
+        base = "x" if c == "0" else "(%s)" % Shift(c)
+        f = "%s^(%s/%s)" % (base, p, q)
+
+        def power(u, pm=pm, qm=qm):
+            s = mp.sign(u) ** pm
+            return s * abs(u) ** (mp.mpf(pm) / qm)
+
+        def ref(pm=pm, qm=qm, cm=cm, lo=lo, hi=hi):
+            e = mp.mpf(pm) / qm + 1
+
+            def F(u):
+                return (mp.sign(u) ** (pm + 1)) * abs(u) ** e / e
+            return F(EndValue(hi) - cm) - F(EndValue(lo) - cm)
+
+        def check(fm, power=power, cm=cm, lo=lo, hi=hi):
+            return SplitQuad(lambda x: power(x - cm), [EndValue(lo), cm, EndValue(hi)])
+        items.append(Item("odd-roots", "hidden", f, lo, hi, ref, check,
+                          "closed form; tanh-sinh split at the root's base 0",
+                          positive=False))
+    return items
+
+
 # --- Building and writing -------------------------------------------------------------------
 
 def Build():
@@ -1686,6 +2040,10 @@ def Build():
         (PolesDivergent, random.Random(7003), 34), (Steps, random.Random(7004), 80),
         (InteriorPoints, random.Random(7005), 36), (KinksShown, random.Random(7006), 36),
         (WideRanges, random.Random(7007), 32),
+        (PeakSteps, random.Random(7101), 36), (BaselinePeaks, random.Random(7102), 32),
+        (SmallPoles, random.Random(7103), 32), (NarrowLorentzians, random.Random(7104), 32),
+        (ZeroUnwritten, random.Random(7105), 30), (ManyJumps, random.Random(7106), 32),
+        (OverflowPart, random.Random(7107), 32), (OddRoots, random.Random(7108), 32),
     ]
     seen = set()
     unique = []
@@ -1728,6 +2086,9 @@ def Compute(index):
     if mp.isnan(second):
         return index, ref, second, absint, "check gave no value"
     scale = abs(ref) if item.mark != "0" else (absint if absint != "inf" else 1)
+    if scale == 0:
+        # A value 0 by symmetry in a family of values (x^(1/3) over [-1, 1]): judged as a 0 is.
+        scale = absint if absint not in ("inf", 0) else 1
     diff = abs(second - ref)
     if diff > AGREE * scale:
         return index, ref, second, absint, "methods differ by %s" % mp.nstr(diff / scale, 3)

@@ -51,6 +51,10 @@ bool HoldsDerivativeIn(MathObj e, MathObj x) {
     return found;
 }
 
+bool IsFunctionValued(MathObj e) {
+    return TypeHasClass(ObjType(e)) && GetClass(e) > CLASS_OPERATOR;
+}
+
 // d/dx f, simplified once without re-simplification. Consumes f.
 MathObj TaylorDerivative(MathObj f, MathObj x) {
     const ScopedValue<bool> noReSimplify(_autoReSimplify, false);
@@ -75,10 +79,20 @@ MathObj TaylorSeries(MathObj f, MathObj x, MathObj a, int32_t n) {
         MathObj quotient =
             BuildNode(NewQuotientObj, OwnNew(at), OwnNew(NewUnaryObj(OBJ_FACTORIAL, NewIntObj(i))));
         OwnedObj coefficient(UnCalculateObj(CalcToObj(quotient)));
-        MathObj power =
-            BuildNode(NewPowerObj, OwnNew(BuildNode(NewDiffObj, OwnCopy(x), OwnCopy(av.get()))),
-                      OwnNew(NewIntObj(i)));
-        terms.emplace_back(BuildNode(NewProductObj, OwnNew(coefficient.release()), OwnNew(power)));
+        // A function (a list holding g) times a value is how the notebook writes the
+        // function applied to it: the first term of such a coefficient, times (x - a)^0,
+        // which simplifying keeps, would be read as the coefficient applied to 1 by the next
+        // knowledge build (Redo's, the saved file's). (x - a)^0 is 1: the term is the
+        // coefficient alone.
+        if (i == 0 && IsFunctionValued(coefficient.get())) {
+            terms.push_back(std::move(coefficient));
+        } else {
+            MathObj power =
+                BuildNode(NewPowerObj, OwnNew(BuildNode(NewDiffObj, OwnCopy(x), OwnCopy(av.get()))),
+                          OwnNew(NewIntObj(i)));
+            terms.emplace_back(
+                BuildNode(NewProductObj, OwnNew(coefficient.release()), OwnNew(power)));
+        }
         if (i + 1 >= n) {
             break;
         }

@@ -18,7 +18,9 @@
 #include "math/error_obj.h"
 #include "math/integral_span.h"
 #include "math/integration.h"
+#include "math/integration_constant.h"
 #include "math/knowledge.h"
+#include "math/limit_at_infinity.h"
 #include "math/numbers.h"
 #include "math/numeric_values.h"
 #include "math/placeholder.h"
@@ -33,6 +35,9 @@
 #include "math/value_range.h"
 
 namespace qv::improper {
+
+// The integrand evaluations one numeric check of a piece may make.
+constexpr int64_t CHECK_EVALUATIONS = 20'000;
 
 namespace {
 
@@ -57,8 +62,6 @@ constexpr double AGREE = 1e-6;
 // Where a piece's numeric integral does not settle (an integrable singular end, x^(-99/100)
 // at 0), F is checked on the piece without this fraction of it at each end.
 constexpr double INNER_MARGIN = 1e-3;
-// The integrand evaluations one numeric check of a piece may make.
-constexpr int64_t CHECK_EVALUATIONS = 20'000;
 // Points at which an entire antiderivative's derivative is compared with the integrand.
 constexpr int32_t ENTIRE_POINTS = 64;
 } // namespace
@@ -256,6 +259,9 @@ struct Side {
     OwnedObj exact; // new, unsimplified
     Value numeric;  // with the trial values
     bool plain = false;
+    // Taken exactly: F at the point itself, or its limit at an infinite end found on the
+    // whole of F (not a number recognised from values near it).
+    bool exactly = false;
 };
 
 // Whether expr, once simplified, still holds an infinity.
@@ -423,6 +429,7 @@ std::optional<Side> TermSide(const Span& span, MathObj term, double c, MathObj p
         found.exact.reset(SubstitutedValue(span, term, point, found.numeric));
         if (found.exact != nullptr) {
             found.plain = true;
+            found.exactly = true;
             return found;
         }
     }
@@ -438,10 +445,35 @@ std::optional<Side> TermSide(const Span& span, MathObj term, double c, MathObj p
     return ExactLimit(span, term, c, point, side, *limit);
 }
 
-// F at c from `side`: as it stands where F has a value there and no pole meets c, otherwise
-// term by term.
+// F's limit at an infinite end c taken exactly on the whole of F, where the growth of its
+// terms cancels (the logarithms of complex linear factors); it must agree with F's values
+// towards c where those settle.
+std::optional<Side> WholeLimit(const Span& span, double c, int side, double width) {
+    bool exactly = false;
+    OwnedObj exact(LimitAtInfinity(span.f, span.var, c > 0 ? 1 : -1, exactly));
+    Side found;
+    if (exact == nullptr || !ConstantValue(span, exact.get(), found.numeric)) {
+        return std::nullopt;
+    }
+    if (const std::optional<OneSided> limit = LimitAt(span, span.f, c, side, width)) {
+        const double allowed = AGREE * (1 + std::abs(limit->value)) + 10 * limit->error;
+        if (std::abs(found.numeric - limit->value) > allowed) {
+            return std::nullopt;
+        }
+    }
+    found.exact = std::move(exact);
+    found.exactly = exactly;
+    return found;
+}
+
+// F at c from `side`: as it stands where F has a value there and no pole meets c, at an
+// infinite end its limit taken on the whole of it, otherwise term by term (each term's limit
+// must exist).
 std::optional<Side> SideValue(const Span& span, double c, MathObj point, int side, double width) {
     std::optional<Side> whole = TermSide(span, span.f, c, point, side, width);
+    if (!whole && std::isinf(c)) {
+        whole = WholeLimit(span, c, side, width);
+    }
     if (whole || ObjType(span.f) != OBJ_SUM) {
         return whole;
     }
@@ -459,6 +491,12 @@ std::optional<Side> SideValue(const Span& span, double c, MathObj point, int sid
     }
     sum.exact = std::move(terms);
     return sum;
+}
+
+bool HoldsImaginaryUnit(MathObj obj) {
+    bool found = false;
+    ForEachObj(obj, [&found](MathObj o) { found = found || IsImaginaryUnit(o); });
+    return found;
 }
 
 // The singular points of the integrand and of F strictly between lo and hi, with lo and hi;
@@ -479,9 +517,12 @@ std::optional<std::vector<double>> CutPoints(const Span& span,
         if (!zeros) {
             return std::nullopt;
         }
+        // An inner part with complex coefficients (x - a of a complex a) seems real where its
+        // real part dwarfs its imaginary one: the edge of that seeming is no point of its own.
+        const bool complex = HoldsImaginaryUnit(part.inner.get());
         for (const double z : *zeros) {
             const double margin = 1e-12 * std::max(1.0, std::fabs(z));
-            if (z > lo + margin && z < hi - margin) {
+            if (z > lo + margin && z < hi - margin && (!complex || span.Vanishes(part, z))) {
                 cuts.push_back(z);
             }
         }
@@ -765,6 +806,14 @@ bool CrossTerm(const Span& span, MathObj term, const std::vector<double>& cuts, 
     return true;
 }
 
+// A bar's F taken exactly at both ends of the one piece between them, where the numeric
+// integral has no value to check it against.
+bool ExactWithoutNumericValue(const Span& span, const std::vector<double>& cuts,
+                              const PointValues& values) {
+    return span.exactEndsSuffice && cuts.size() == 2 && values.atLow && values.atHigh &&
+           values.atLow->exactly && values.atHigh->exactly && !Quadrature(span, cuts[0], cuts[1]);
+}
+
 // F's values on both sides of every point; false when one has none (the integral diverges).
 bool TakeSides(const Span& span, const std::vector<double>& cuts, MathObj first, MathObj last,
                PointValues& values) {
@@ -919,7 +968,8 @@ DefiniteValue DecideNumeric(const Span& span, double a, double b, MathObj lower,
         return Improper();
     }
     for (size_t i = 0; span.integrand != nullptr && i + 1 < cuts->size(); ++i) {
-        if (!PieceAgrees(span, (*cuts)[i], (*cuts)[i + 1], values.above[i], values.below[i + 1])) {
+        if (!PieceAgrees(span, (*cuts)[i], (*cuts)[i + 1], values.above[i], values.below[i + 1]) &&
+            !ExactWithoutNumericValue(span, *cuts, values)) {
             return Improper();
         }
     }
@@ -1044,8 +1094,16 @@ MathObj WithoutLoneNames(MathObj f, MathObj var) {
 
 } // namespace
 
-DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var, MathObj lower,
-                             MathObj upper) {
+namespace {
+
+DefiniteValue Decide(MathObj integrand, MathObj f, MathObj var, MathObj lower, MathObj upper,
+                     bool bar) {
+    // A constant of integration times a factor free of var cancels from F(b) - F(a) too; taken
+    // at each end apart it would stay in the value.
+    const OwnedObj withoutAdded(WithoutAddedConstants(f, var));
+    if (withoutAdded != nullptr) {
+        f = withoutAdded.get();
+    }
     const OwnedObj withoutConstants(WithoutLoneNames(f, var));
     if (withoutConstants != nullptr) {
         f = withoutConstants.get();
@@ -1054,6 +1112,7 @@ DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var, MathObj 
     span.f = f;
     span.integrand = integrand;
     span.var = var;
+    span.exactEndsSuffice = bar;
     std::vector<MathObj> names;
     CollectNames(f, var, names);
     CollectNames(integrand, var, names);
@@ -1069,28 +1128,57 @@ DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var, MathObj 
     return DecideNumeric(span, *a, *b, lower, upper);
 }
 
+// The integrand a bar of f stands for: f's slope, with its differential; null when f is
+// constant.
+MathObj SlopeIntegrand(MathObj f, MathObj var) {
+    OwnedObj slope(DerivativeWrt(f, var));
+    if (slope == nullptr) {
+        return nullptr;
+    }
+    return NewProduct3Obj(slope.release(), SpecialSymbolObj(DIFFERENTIAL_CODE), DupObj(var));
+}
+
+} // namespace
+
+DefiniteValue DecideDefinite(MathObj integrand, MathObj f, MathObj var, MathObj lower,
+                             MathObj upper) {
+    return Decide(integrand, f, var, lower, upper, false);
+}
+
 MathObj CheckedDifference(MathObj f, MathObj var, MathObj lower, MathObj upper) {
-    DefiniteValue decided = DecideDefinite(nullptr, f, var, lower, upper);
+    // Checked as an integral is: against the numeric integral of f's slope between the limits.
+    const OwnedObj integrand(SlopeIntegrand(f, var));
+    DefiniteValue decided = Decide(integrand.get(), f, var, lower, upper, true);
     if (decided.improper) {
         return nullptr;
     }
     if (decided.plain) {
-        return PlainDifference(f, var, lower, upper);
+        const OwnedObj withoutAdded(WithoutAddedConstants(f, var));
+        return PlainDifference(withoutAdded != nullptr ? withoutAdded.get() : f, var, lower, upper);
     }
     return decided.value.release();
 }
 
 MathObj ImproperIntegralOfBar(MathObj f, MathObj var, MathObj lower, MathObj upper) {
-    OwnedObj slope(DerivativeWrt(f, var));
-    if (slope == nullptr) {
+    OwnedObj integrand(SlopeIntegrand(f, var));
+    if (integrand == nullptr) {
         return nullptr;
     }
     OwnedObj integral(NewNaryObj(OBJ_INTEGRAL, 3));
-    SetSubObj(integral.get(), 0,
-              NewProduct3Obj(slope.release(), SpecialSymbolObj(DIFFERENTIAL_CODE), DupObj(var)));
+    SetSubObj(integral.get(), 0, integrand.release());
     SetSubObj(integral.get(), 1, DupObj(lower));
     SetSubObj(integral.get(), 2, DupObj(upper));
     return integral.release();
+}
+
+bool BarIntegralHasValue(MathObj f, MathObj var, MathObj lower, MathObj upper) {
+    const OwnedObj integral(ImproperIntegralOfBar(f, var, lower, upper));
+    if (integral == nullptr) {
+        return false;
+    }
+    const ScopedValue<int64_t> budget(_integrandEvaluationBudget, improper::CHECK_EVALUATIONS);
+    const std::optional<NumericScalar> v = TryCalculatedScalar(integral.get());
+    return v && std::isfinite(v->re) && std::isfinite(v->im);
 }
 
 void ReportImproperIntegral(MathObj obj) {

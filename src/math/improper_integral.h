@@ -43,6 +43,11 @@ struct DefiniteValue {
 // of f between the limits stands for, left where the bar diverges; null when f is constant.
 [[nodiscard]] MathObj ImproperIntegralOfBar(MathObj f, MathObj var, MathObj lower, MathObj upper);
 
+// Whether the program's numeric integration gives the integral from lower to upper (borrowed)
+// of f's slope a finite value: a bar of f whose difference could not be decided then stands
+// for an integral that converges.
+[[nodiscard]] bool BarIntegralHasValue(MathObj f, MathObj var, MathObj lower, MathObj upper);
+
 // Says that the definite integral obj (borrowed) is left as it is because it is improper;
 // once for a run of equivalent ones within one command.
 void ReportImproperIntegral(MathObj obj);

@@ -34,6 +34,9 @@ struct Span {
     std::vector<CriticalPart> allParts;
     // Names are about: an antiderivative without values at a trial value decides nothing.
     bool withNames = false;
+    // A bar whose integrand is its expression's slope: a piece the numeric integral gives no
+    // value for is still taken where F's values at both its ends were taken exactly.
+    bool exactEndsSuffice = false;
 
     // expr with the trial values in place of the other names, as a new object.
     [[nodiscard]] MathObj WithTrials(MathObj expr) const;

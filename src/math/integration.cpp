@@ -694,6 +694,12 @@ MathObj IntegralAnswer(MathObj integral) {
         return bar.release();
     }
     DefiniteValue decided = DecideBar(integrand.get(), bar.get());
+    if (decided.plain && HoldsIntegral(Child(bar.get(), 0))) {
+        // Its difference is decided once the antiderivative is found (by Expand): then, as
+        // for any bar that stands for an integral, only where it is continuous and its limits
+        // at infinite ends exist, and checked against the numeric integral.
+        Blk(bar.get()).flags |= OBJ_INTEGRAL_BAR;
+    }
     if (decided.improper) {
         // The integral stays, its integrand simplified: no number stands for it.
         SetFirstSubObj(integral, integrand.release());

@@ -57,6 +57,7 @@ TryAt(const Span& base, const std::vector<std::pair<MathObj, double>>& trials, d
     span.var = base.var;
     span.trials = trials;
     span.withNames = true;
+    span.exactEndsSuffice = base.exactEndsSuffice;
     span.allParts = AllParts(base.f, base.integrand, base.var);
     DefiniteValue decided = DecideNumeric(span, a, b, lower, upper);
     if (decided.improper) {

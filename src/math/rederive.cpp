@@ -51,20 +51,6 @@ MathObj FirstOutOfDateContingency(MathObj conclusion) {
     return nullptr;
 }
 
-// A conclusion made from a given statement that still holds a placeholder waits for it.
-bool WaitsForPlaceholder(MathObj conclusion) {
-    if ((StatementFields(conclusion).flags & STATEMENT_DERIVED) == 0) {
-        return false;
-    }
-    const ObjHandle* list = ContingListOf(conclusion);
-    const int32_t n = ContingCount(list);
-    if (n == 0) {
-        return false;
-    }
-    MathObj last = ContingItem(list, n - 1);
-    return last != nullptr && ObjType(last) == OBJ_STATEMENT && HasPlaceholder(StatementExpr(last));
-}
-
 // The selection without the entries inside the conclusion, which widen to the row itself.
 void WidenSelectionTo(MathObj conclusion, SelList& saved) {
     GetSelection(saved);
@@ -185,6 +171,19 @@ void FinishReplay(MathObj conclusion, const SelList& saved, int32_t error) {
 }
 
 } // namespace
+
+bool WaitsForPlaceholder(MathObj conclusion) {
+    if ((StatementFields(conclusion).flags & STATEMENT_DERIVED) == 0) {
+        return false;
+    }
+    const ObjHandle* list = ContingListOf(conclusion);
+    const int32_t n = ContingCount(list);
+    if (n == 0) {
+        return false;
+    }
+    MathObj last = ContingItem(list, n - 1);
+    return last != nullptr && ObjType(last) == OBJ_STATEMENT && HasPlaceholder(StatementExpr(last));
+}
 
 void QueueReCompute(MathObj obj) {
     Notebook* notebook = obj != nullptr ? NotebookOf(obj) : nullptr;

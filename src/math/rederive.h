@@ -18,6 +18,8 @@ constexpr int MAX_CASCADE_DESCENTS = 100;
 // Queues obj in its notebook unless it is there already; logs "QueueReCompute" for a row in
 // no notebook.
 void QueueReCompute(MathObj obj);
+// A conclusion made from a given statement that still holds a placeholder waits for it.
+[[nodiscard]] bool WaitsForPlaceholder(MathObj conclusion);
 // Takes obj out of its notebook's queue; nothing when it is not there.
 void DequeueReCompute(MathObj obj);
 // Queues every out-of-date conclusion of the current notebook.

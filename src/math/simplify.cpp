@@ -16,6 +16,8 @@
 #include "math/error_obj.h"
 #include "math/improper_integral.h"
 #include "math/integration.h"
+#include "math/integration_constant.h"
+#include "math/limit_at_infinity.h"
 #include "math/manip_driver.h"
 #include "math/numbers.h"
 #include "math/numeric_values.h"
@@ -487,6 +489,12 @@ MathObj Substituted(MathObj expr, MathObj var, MathObj value) {
     return ReplaceAllObj(DupObj(expr), var, value);
 }
 
+MathObj PlainDifferenceOf(MathObj expr, MathObj var, MathObj lower, MathObj upper) {
+    OwnedObj atB(Substituted(expr, var, upper));
+    OwnedObj atA(Substituted(expr, var, lower));
+    return BuildNode(NewDiffObj, std::move(atB), std::move(atA));
+}
+
 MathObj DistributeBar(MathObj obj) {
     OwnedObj model(obj);
     OwnedObj expr(DetachFirstSubObj(obj));
@@ -500,6 +508,77 @@ MathObj DistributeBar(MathObj obj) {
         SetSubObj(expr.get(), i, bar.release());
     }
     return expr.release();
+}
+
+// A limit of a bar that is an infinity.
+bool IsInfiniteLimit(MathObj v) {
+    if (v != nullptr && ObjType(v) == OBJ_NEG) {
+        v = Child(v, 0);
+    }
+    return v != nullptr &&
+           (IsInfinitySymbol(v) || (ObjType(v) == OBJ_REAL && std::isinf(RealObjValue(v))));
+}
+
+// Whether a value holds a placeholder, or an infinity beside other terms: no value to show.
+bool IsNoValue(MathObj difference) {
+    const OwnedObj simple(Simplify(DupObj(difference)));
+    MathObj v = simple.get();
+    if (IsInfiniteLimit(v)) {
+        return false;
+    }
+    bool found = false;
+    ForEachObj(v, [&found](MathObj o) {
+        found = found || IsPlaceholderObj(o) || IsInfinitySymbol(o) ||
+                (ObjType(o) == OBJ_REAL && !std::isfinite(RealObjValue(o)));
+    });
+    return found;
+}
+
+// expr at a limit of a bar: its limit taken on the whole of it at an infinite one, else expr
+// with the limit put in; null where the limit cannot be taken.
+MathObj AtLimit(MathObj expr, MathObj var, MathObj limit) {
+    if (!IsInfiniteLimit(limit)) {
+        return Substituted(expr, var, limit);
+    }
+    const int direction = ObjType(limit) == OBJ_NEG ? -1 : 1;
+    const double value = ObjType(limit) == OBJ_REAL ? RealObjValue(limit) : 0;
+    // No check stands behind a bar of the user's own: only an exact limit is taken.
+    bool exactly = false;
+    OwnedObj at(LimitAtInfinity(expr, var, value < 0 ? -1 : direction, exactly));
+    return exactly ? at.release() : nullptr;
+}
+
+// A bar of the user's own with an infinite limit: expr put in at each limit, as it stands,
+// where that gives a value; otherwise its limits there taken on the whole of it (its terms'
+// infinities may cancel), or the bar stays.
+MathObj BarAtInfinity(OwnedObj owner, MathObj expr, MathObj var, MathObj lower, MathObj upper) {
+    OwnedObj plain(PlainDifferenceOf(expr, var, lower, upper));
+    if (!IsNoValue(plain.get())) {
+        return plain.release();
+    }
+    OwnedObj atB(AtLimit(expr, var, upper));
+    OwnedObj atA(AtLimit(expr, var, lower));
+    if (atB == nullptr || atA == nullptr) {
+        return owner.release();
+    }
+    return BuildNode(NewDiffObj, std::move(atB), std::move(atA));
+}
+
+// A bar that stands for an integral: its difference where that is decided; where it is not,
+// the integral of its slope with the alert when that has no numeric value (it diverges), the
+// bar as it is otherwise.
+MathObj IntegralBar(OwnedObj owner, MathObj expr, MathObj var, MathObj lower, MathObj upper) {
+    if (MathObj difference = CheckedDifference(expr, var, lower, upper)) {
+        return difference;
+    }
+    if (BarIntegralHasValue(expr, var, lower, upper)) {
+        return owner.release();
+    }
+    // The bar stands for the integral of its expression's slope, which diverges: that
+    // integral is left, which a saved notebook keeps as it is.
+    OwnedObj left(ImproperIntegralOfBar(expr, var, lower, upper));
+    ReportImproperIntegral(left != nullptr ? left.get() : owner.get());
+    return left != nullptr ? left.release() : owner.release();
 }
 
 MathObj SimpEvalBar(MathObj obj) {
@@ -522,22 +601,25 @@ MathObj SimpEvalBar(MathObj obj) {
         }
         MathObj lower = GetSubObj(first, 1);
         MathObj upper = GetSubObj(GetSubObj(obj, 2), 1);
-        if ((Blk(obj).flags & OBJ_INTEGRAL_BAR) != 0) {
-            MathObj difference = CheckedDifference(expr, var, lower, upper);
-            if (difference == nullptr) {
-                // The bar stands for the integral of its expression's slope, which diverges:
-                // that integral is left, which a saved notebook keeps as it is.
-                OwnedObj left(ImproperIntegralOfBar(expr, var, lower, upper));
-                ReportImproperIntegral(left != nullptr ? left.get() : obj);
-                return left != nullptr ? left.release() : owner.release();
-            }
-            return difference;
+        // A constant of integration adds as much at one end as at the other: it never reaches
+        // the value, where an end's limit taken apart would keep both copies.
+        const OwnedObj withoutConstants(WithoutAddedConstants(expr, var));
+        if (withoutConstants != nullptr) {
+            expr = withoutConstants.get();
         }
-        OwnedObj atB(Substituted(expr, var, upper));
-        OwnedObj atA(Substituted(expr, var, lower));
-        return BuildNode(NewDiffObj, std::move(atB), std::move(atA));
+        if ((Blk(obj).flags & OBJ_INTEGRAL_BAR) != 0) {
+            return IntegralBar(std::move(owner), expr, var, lower, upper);
+        }
+        if (IsInfiniteLimit(lower) || IsInfiniteLimit(upper)) {
+            return BarAtInfinity(std::move(owner), expr, var, lower, upper);
+        }
+        return PlainDifferenceOf(expr, var, lower, upper);
     }
-    if (ObjType(expr) == OBJ_SUM || ObjType(expr) == OBJ_NEG) {
+    // Term by term the terms' infinities would be taken apart, where only their sum has a
+    // limit: a bar with an infinite limit stays whole.
+    const bool infinite = twoBindings && (IsInfiniteLimit(GetSubObj(first, 1)) ||
+                                          IsInfiniteLimit(GetSubObj(GetSubObj(obj, 2), 1)));
+    if ((ObjType(expr) == OBJ_SUM || ObjType(expr) == OBJ_NEG) && !infinite) {
         return DistributeBar(owner.release());
     }
     return owner.release();

@@ -77,6 +77,12 @@ std::vector<std::pair<MathObj, bool>>& RestoredConclusions() {
     return rows;
 }
 
+void SetOutOfDateMark(MathObj conclusion, bool outdated) {
+    uint8_t& flags = StatementFields(conclusion).flags;
+    flags = outdated ? flags | STATEMENT_OUT_OF_DATE
+                     : flags & static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
+}
+
 void NoteRestoredConclusions(MathObj restored) {
     if (restored == nullptr) {
         return;
@@ -99,6 +105,11 @@ void SettleRestoredConclusions() {
         uint8_t& flags = StatementFields(row).flags;
         if (outdated) {
             flags |= STATEMENT_OUT_OF_DATE;
+            // Out of date before the command, it was waiting to be derived again; the command's
+            // recomputation took it out of the queue, so it goes back in, or it would stand
+            // outdated with nothing left to derive it (one that waits for a placeholder of its
+            // source waits there until the placeholder is filled).
+            QueueReCompute(row);
         } else {
             flags &= static_cast<uint8_t>(~STATEMENT_OUT_OF_DATE);
             DequeueReCompute(row);
@@ -628,6 +639,21 @@ bool SameTableValues(MathObj current, MathObj saved) {
            IdenticalObjs(HeadingAsNames(current).get(), HeadingAsNames(saved).get());
 }
 
+// The mark and error of a conclusion whose derivation the entry holds go back with its
+// expression, and the entry keeps the ones they replace for the next replay. Noted as put
+// back, so that the settling after the replay leaves them so.
+void ReplayDerivationState(UndoEntry& e) {
+    if (!e.derivation || ObjType(e.parent) != OBJ_CONCLUSION) {
+        return;
+    }
+    const bool outdated = IsOutOfDate(e.parent);
+    SetOutOfDateMark(e.parent, e.outdated);
+    std::swap(StatementFields(e.parent).error, e.error);
+    e.outdated = outdated;
+    InvalObj(e.parent);
+    NoteRestoredConclusions(e.parent);
+}
+
 void ReplayReplaced(UndoEntry& e) {
     if (e.parent == nullptr || !PlaceExists(e, /*forInsertion=*/false)) {
         return;
@@ -654,6 +680,7 @@ void ReplayReplaced(UndoEntry& e) {
         SavedVarsToNames(current);
     }
     e.saved = current;
+    ReplayDerivationState(e);
 }
 
 // The row's flag goes back to what the entry holds, and the entry keeps the flag it replaced.
@@ -1106,10 +1133,38 @@ void DocUndoSavePropDel(MathObj row) {
     }
 }
 
+namespace {
+
+// Forgets the flag changes of `row` recorded from `at` on; the entries left close up in their
+// order.
+void ForgetInForceEntriesSince(MathObj row, int32_t at) {
+    int32_t kept = std::max(at, 0);
+    for (int32_t i = kept; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        UndoEntry& e = _undoEntries[static_cast<size_t>(i)];
+        if (e.kind == UndoKind::IN_FORCE_CHANGED && e.row == row) {
+            continue;
+        }
+        _undoEntries[static_cast<size_t>(kept++)] = e;
+    }
+    for (int32_t i = kept; i < _undoCount && i < UNDO_CAPACITY; ++i) {
+        _undoEntries[static_cast<size_t>(i)] = UndoEntry{};
+    }
+    _undoCount = std::min(_undoCount, kept);
+}
+
+} // namespace
+
 void DocUndoSaveInForce(MathObj row, bool was, int32_t at) {
     // Only a change a command makes: Undo's own replays and rebuilds are no new change.
     if (!DocUndoMayTakeBindings() || row == nullptr || ParentOf(row) == nullptr ||
-        NotebookOf(row) != CurrentNotebook() || IsInForce(row) == was) {
+        NotebookOf(row) != CurrentNotebook()) {
+        return;
+    }
+    // The change began at `at`: what it did to the flag on the way (brought into force, then
+    // taken out again by a definition that failed) is no part of the record, or Undo would
+    // give back a state the row had only within the command.
+    ForgetInForceEntriesSince(row, at);
+    if (IsInForce(row) == was) {
         return;
     }
     TakeOwnership(nullptr);
@@ -1131,9 +1186,17 @@ void DocUndoSaveRederived(MathObj conclusion) {
         SubObjCount(conclusion) == 0) {
         return;
     }
-    // Its expression only: the row stays the one the queue and the rows drawn from it hold,
-    // and the source's entries, replayed after this one, mark it out of date as it was.
+    // Its expression only: the row stays the one the queue and the rows drawn from it hold.
+    // Its mark and error go with it: when the command outdated it, its own entries give the
+    // row back as it was before, but it may have been out of date before the command began.
+    const int32_t recorded = _undoCount;
     DocUndoSave(conclusion, 0);
+    if (_undoCount == recorded + 1) {
+        UndoEntry& e = _undoEntries[static_cast<size_t>(recorded)];
+        e.derivation = true;
+        e.outdated = IsOutOfDate(conclusion);
+        e.error = StatementFields(conclusion).error;
+    }
 }
 
 void UndoSaveBinding(MathObj name) {
@@ -1289,6 +1352,12 @@ void DocUndoRefreshSaved(MathObj obj) {
             // The object lost the saved child's place: the widened entry keeps it as it is.
             DisposeObj(e.saved);
         }
+        if (e.derivation && ObjType(copy) == OBJ_CONCLUSION) {
+            // The conclusion as it was before its derivation, mark and error included.
+            SetOutOfDateMark(copy, e.outdated);
+            StatementFields(copy).error = e.error;
+        }
+        e.derivation = false;
         e.saved = copy;
         e.parent = ParentOf(obj);
         e.index = IndexInParent(obj);

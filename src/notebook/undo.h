@@ -53,6 +53,13 @@ struct UndoEntry {
     // an application taken apart): replayed either way, it changes nothing a conclusion was
     // derived from.
     bool binding = false;
+    // For a REPLACED entry of a conclusion's expression that its derivation replaced: the
+    // conclusion's out-of-date mark and error as they go with the saved expression. The
+    // conclusion may have been out of date before the command began (a cascade earlier, or
+    // Redo's marks), which no entry of the command's own gives back.
+    bool derivation = false;
+    bool outdated = false;
+    int32_t error = 0;
 };
 
 extern Notebook* _undoOwner;

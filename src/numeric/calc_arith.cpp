@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "base/error_codes.h"
@@ -194,32 +195,17 @@ struct NegativeBasePower {
 
 // (-b)^x with x k or p/q: the sign of the result, or complex when q is even.
 NegativeBasePower ClassifyNegativeBase(double x) {
-    if (std::isnan(x) || std::fabs(x) > MAX_NEGATIVE_BASE_EXPONENT) {
+    const std::optional<ExponentFraction> f = NegativeBaseExponent(x);
+    if (!f) {
         return {.undefined = true};
     }
-    if (x == 0) {
+    if (f->num == 0) {
         return {.one = true};
     }
-    int64_t num = 0;
-    int64_t den = 1;
-    const double k = std::nearbyint(x);
-    if (std::fabs(x - k) <= EXPONENT_FRACTION_TOLERANCE * std::fabs(x)) {
-        num = static_cast<int64_t>(k);
-    } else {
-        const double scaled = EXPONENT_DENOMINATOR * x;
-        const double u = std::nearbyint(scaled);
-        if (std::fabs(scaled - u) > EXPONENT_FRACTION_TOLERANCE * std::fabs(scaled)) {
-            return {.undefined = true};
-        }
-        const auto whole = static_cast<int64_t>(EXPONENT_DENOMINATOR);
-        const int64_t g = std::gcd(static_cast<int64_t>(u), whole);
-        num = static_cast<int64_t>(u) / g;
-        den = whole / g;
-    }
-    if (num % 2 == 0) {
+    if (f->num % 2 == 0) {
         return {.sign = 1};
     }
-    return {.sign = den % 2 != 0 ? -1 : 0};
+    return {.sign = f->den % 2 != 0 ? -1 : 0};
 }
 
 void RealPower() {
@@ -298,6 +284,24 @@ void IntegerPower() {
 }
 
 } // namespace
+
+std::optional<ExponentFraction> NegativeBaseExponent(double x) noexcept {
+    if (std::isnan(x) || std::fabs(x) > MAX_NEGATIVE_BASE_EXPONENT) {
+        return std::nullopt;
+    }
+    const double k = std::nearbyint(x);
+    if (x == 0 || std::fabs(x - k) <= EXPONENT_FRACTION_TOLERANCE * std::fabs(x)) {
+        return ExponentFraction{static_cast<int64_t>(k), 1};
+    }
+    const double scaled = EXPONENT_DENOMINATOR * x;
+    const double u = std::nearbyint(scaled);
+    if (std::fabs(scaled - u) > EXPONENT_FRACTION_TOLERANCE * std::fabs(scaled)) {
+        return std::nullopt;
+    }
+    const auto whole = static_cast<int64_t>(EXPONENT_DENOMINATOR);
+    const int64_t g = std::gcd(static_cast<int64_t>(u), whole);
+    return ExponentFraction{static_cast<int64_t>(u) / g, whole / g};
+}
 
 double MultipliedPower(double base, int64_t n) noexcept {
     double accumulator = 1;

@@ -6,10 +6,21 @@
 // bits and become reals otherwise; undefined results are NaN, never errors.
 
 #include <cstdint>
+#include <optional>
 
 #include "numeric/calc_stack.h"
 
 namespace qv {
+
+// An exponent x of a negative base, (-b)^x, read as the fraction num / den in lowest terms
+// (den divides 7! = 5040, so every small denominator): the power is real with the sign of
+// (-1)^num where den is odd, complex where den is even; nothing where the power of a
+// negative base is undefined (x not such a fraction, NaN or beyond 1e9).
+struct ExponentFraction {
+    int64_t num = 0;
+    int64_t den = 1;
+};
+[[nodiscard]] std::optional<ExponentFraction> NegativeBaseExponent(double x) noexcept;
 
 // --- Complex helpers ---------------------------------------------------------------------
 

@@ -28,6 +28,7 @@
 #include "numeric/integral_panels.h"
 #include "numeric/integrand_frequency.h"
 #include "numeric/non_finite.h"
+#include "numeric/trial_value.h"
 
 namespace qv {
 
@@ -95,6 +96,11 @@ constexpr double ZERO_GOAL_SHARE = 3e-13;
 // A panel settles in about this many evaluations once it follows the oscillation: an
 // integrand that would need more panels than the budget allows is not tried.
 constexpr double EVALUATIONS_PER_RESOLVED_PANEL = 3;
+
+// The trials the readers of one integral's expression may make (its points, its frequency, its
+// oscillating factor), all together: past them the integral has no value. A reading that
+// needs more (thousands of jumps of many steps) is beyond what the methods could take anyway.
+constexpr int64_t READING_BUDGET = 100'000;
 
 // 1 for the outermost integral, one more for each integrand being evaluated around it.
 int32_t integralNesting = 1;
@@ -531,6 +537,21 @@ bool HasKink(MathObj obj) {
     return false;
 }
 
+// The integral's value, or NaN where the readings of its expression spend their budget.
+void PushWithinReadingBudget(IntegContext& ctx, double lo, double hi) {
+    uint8_t* const top = _calcStackTop;
+    try {
+        const ReadingBudget reading(READING_BUDGET);
+        ctx.frequency = FastestFrequency(ctx.integrand, ctx.variable, lo, hi);
+        ctx.smooth = !HasKink(ctx.integrand);
+        JudgeAndPush(ctx, lo, hi);
+    } catch (const ReadingBudgetSpent&) {
+        // What was pushed on the way is no part of the value.
+        _calcStackTop = top;
+        PushReal(NOT_A_NUMBER);
+    }
+}
+
 } // namespace
 
 ComplexValue IntegrandAt(IntegContext& ctx, double x) {
@@ -675,9 +696,7 @@ void CalcIntegral(MathObj integral) {
         // Both ends at the same infinity.
         PushInt(0);
     } else {
-        ctx.frequency = FastestFrequency(integrand, ctx.variable, lo, hi);
-        ctx.smooth = !HasKink(integrand);
-        JudgeAndPush(ctx, lo, hi);
+        PushWithinReadingBudget(ctx, lo, hi);
     }
     if (exchanged) {
         NegateTop();

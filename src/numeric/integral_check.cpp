@@ -11,6 +11,7 @@
 #include "math/numeric_values.h"
 #include "math/store.h"
 #include "numeric/calc_stack.h"
+#include "numeric/integral_balls.h"
 #include "numeric/integral_judge.h"
 #include "numeric/integral_panels.h"
 #include "numeric/integral_segments.h"
@@ -21,6 +22,7 @@
 #include "numeric/odd_integrand.h"
 #include "numeric/oscillating_factor.h"
 #include "numeric/shown_points.h"
+#include "numeric/trial_value.h"
 #include "numeric/zero_integrand.h"
 
 namespace qv {
@@ -154,7 +156,8 @@ struct Checker {
     }
 };
 
-Checker MakeChecker(const IntegContext& ctx, double lo, double hi) {
+// spent: the evaluations the balls took before, which a "?" counts too.
+Checker MakeChecker(const IntegContext& ctx, double lo, double hi, int64_t spent) {
     Checker c;
     const bool infinite = !std::isfinite(lo) || !std::isfinite(hi);
     if (infinite) {
@@ -166,7 +169,11 @@ Checker MakeChecker(const IntegContext& ctx, double lo, double hi) {
     if (ctx.frequency > 0) {
         std::swap(c.firstKind, c.secondKind);
     }
-    c.budget = {0, std::min(FIRST_CHECK_BUDGET, _integrandEvaluationBudget)};
+    // The readings' trials and what the balls took are spent already: the first rule gets
+    // what is left, so that a "?" comes within its budget.
+    const int64_t used = TrialsMade() + spent;
+    const int64_t left = std::max<int64_t>(NO_VALUE_BUDGET - SECOND_CHECK_RESERVE - used, 0);
+    c.budget = {used, used + std::min({FIRST_CHECK_BUDGET, _integrandEvaluationBudget, left})};
     return c;
 }
 
@@ -355,16 +362,13 @@ EarlyChecks CheckFirst(const IntegContext& ctx, Checker& checker, double lo, dou
     return early;
 }
 
-} // namespace
-
-// The value the estimates agree on, 0, or none. The panels' estimate stands where a rule of
-// the library confirms it; where the panels cannot settle, rules of the library's two kinds
-// that agree give the value.
-void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
-    const ShownPoints shown = ReadShownPoints(ctx.integrand, ctx.variable, lo, hi);
-    if (shown.diverges || shown.unbounded) {
-        // A pole the integral cannot pass, or more pieces than the rules may take: no value,
-        // and no sample need be taken to say so.
+// The value the methods over samples agree on, 0, or none. The panels' estimate stands where a
+// rule of the library confirms it; where the panels cannot settle, rules of the library's two
+// kinds that agree give the value.
+void JudgeBySamples(IntegContext& ctx, double lo, double hi, const ShownPoints& shown,
+                    int64_t ballsSpent) {
+    if (shown.unbounded) {
+        // More pieces than the rules may take: no value, and no sample need be taken to say so.
         PushReal(NOT_A_NUMBER);
         return;
     }
@@ -381,7 +385,7 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
     }
     // What the pieces saw is no sample of the methods over the whole range.
     valuesNotZero = 0;
-    Checker checker = MakeChecker(ctx, lo, hi);
+    Checker checker = MakeChecker(ctx, lo, hi, ballsSpent);
     ctx.meanZeroTail =
         checker.split && FastestFrequency(checker.split->rest.get(), ctx.variable, lo, hi) == 0;
     EarlyChecks early = CheckFirst(ctx, checker, lo, hi);
@@ -410,6 +414,42 @@ void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
                           ctx.frequency * FiniteExtent(lo, hi) * EVALUATIONS_PER_RADIAN <=
                               static_cast<double>(WHOLE_BUDGET);
     PushUnsettled(ctx, checker, *early.first, early.second, lo, hi, mayRerun);
+}
+
+} // namespace
+
+// The certified value where the balls give one; else the value the methods over samples agree
+// on, kept only where it lies inside the balls' enclosure (where they found one).
+void JudgeAndPush(IntegContext& ctx, double lo, double hi) {
+    const ShownPoints shown = ReadShownPoints(ctx.integrand, ctx.variable, lo, hi);
+    const std::optional<BallProgram> program = IntegrandBalls(ctx);
+    const PointsByBalls checked = CheckPointsByBalls(program, shown, lo, hi);
+    if (checked.provenPole || checked.shown.diverges) {
+        // A pole the integral cannot pass: no value, and no sample need be taken to say so.
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
+    const BallVerdict balls = JudgeByBalls(ctx, lo, hi, checked.shown, program);
+    if (balls.kind == BallVerdictKind::VALUE) {
+        PushComplex(balls.value.re, balls.value.im);
+        return;
+    }
+    if (balls.kind == BallVerdictKind::ZERO) {
+        PushReal(0);
+        return;
+    }
+    if (shown.diverges) {
+        // The readers' pole, which the balls could not refute with a value.
+        PushReal(NOT_A_NUMBER);
+        return;
+    }
+    JudgeBySamples(ctx, lo, hi, shown, balls.spent);
+    if (balls.enclosure) {
+        const ComplexValue v = PopComplex();
+        const bool inside = std::hypot(v.re - balls.enclosure->midRe,
+                                       v.im - balls.enclosure->midIm) <= balls.enclosure->radius;
+        PushComplex(inside ? v.re : NOT_A_NUMBER, inside ? v.im : NOT_A_NUMBER);
+    }
 }
 
 } // namespace qv

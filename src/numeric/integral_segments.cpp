@@ -12,6 +12,7 @@
 #include "numeric/integral_panels.h"
 #include "numeric/library_quadrature.h"
 #include "numeric/non_finite.h"
+#include "numeric/trial_value.h"
 #include "numeric/zero_integrand.h"
 
 namespace qv {
@@ -165,7 +166,7 @@ bool FiniteEstimate(const IntegralEstimate& e) {
 // Both methods over each segment, within what is left of the budget shared out among the segments
 // still to come. False where a segment's estimate could not be made.
 bool EstimateSegments(IntegContext& ctx, std::vector<Segment>& segments) {
-    const int64_t start = _integrandEvaluations;
+    const int64_t start = _integrandEvaluations - TrialsMade();
     for (size_t i = 0; i < segments.size(); ++i) {
         Segment& segment = segments[i];
         const int64_t left = SEGMENTS_BUDGET - (_integrandEvaluations - start);
@@ -282,7 +283,8 @@ SegmentsOutcome PushInSegments(IntegContext& ctx, double lo, double hi, const Sh
         a = x;
     }
     segments.push_back({a, hi, {}, {}, false, false});
-    const int64_t start = _integrandEvaluations;
+    // The readings' trials are spent already.
+    const int64_t start = _integrandEvaluations - TrialsMade();
     ComplexValue value{0, 0};
     Verdict verdict = Verdict::NONE;
     if (EstimateSegments(ctx, segments)) {

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <exception>
 #include <numbers>
+#include <stdexcept>
 #include <utility>
+
+#include "numeric/library_assertion.h"
 
 namespace qv {
 
@@ -67,30 +70,55 @@ LibraryEstimate Checked(double value, double error, double l1) {
 
 // Runs one rule; a rule that throws gives no estimate. The library reports a singular point
 // met, a tail that does not fall or a sum that diverges by its exceptions (domain, evaluation
-// and overflow errors); the budget ends a rule the same way.
+// and overflow errors), and a check of its own that failed by LibraryAssertionFailed; the
+// budget ends a rule the same way.
 template <typename Rule>
 LibraryEstimate Guarded(Rule rule) {
     try {
         return rule();
     } catch (const LibraryBudgetSpent&) {
         return {};
+    } catch (const LibraryAssertionFailed&) {
+        return {};
     } catch (const std::exception&) {
         return {};
     }
 }
 
+// An infinite value of the integrand farther than this part of the range from both ends is
+// none of a singular end's (whose values overflow only a rounding away from it): the integrand
+// passes what doubles hold over part of the range (e^(1000x) past x = 0.71), or has a pole
+// there. tanh-sinh has no value to give then; and where all its points on one side are
+// infinite, its own check would fail.
+constexpr double INFINITE_AWAY_FROM_ENDS = 1e-6;
+
+struct InfiniteInsideRange : std::runtime_error {
+    InfiniteInsideRange()
+        : std::runtime_error("infinite inside the range") {}
+};
+
 LibraryEstimate TanhSinh(const LibraryFunction& f, double a, double b, double tolerance) {
     // The rule's abscissas near an end of a range a few doubles wide round onto the end itself,
     // where the rule may not evaluate: such a range has no estimate.
-    if (b - a <= TANH_SINH_NARROWEST * std::max(std::fabs(a), std::fabs(b))) {
+    if (b - a <= TANH_SINH_NARROWEST * std::max(std::fabs(a), std::fabs(b)) ||
+        !std::isfinite(b - a)) {
         return {};
     }
+    // Refused at the first infinite value away from the ends, before the rule's check could fail.
+    const double away = INFINITE_AWAY_FROM_ENDS * (b - a);
+    const auto watched = [&f, a, b, away](double x) {
+        const double v = f(x);
+        if (std::isinf(v) && x - a > away && b - x > away) {
+            throw InfiniteInsideRange();
+        }
+        return v;
+    };
     return Guarded([&] {
         bq::tanh_sinh<double> rule(TANH_SINH_REFINEMENTS);
         double error = 0;
         double l1 = 0;
         const double v =
-            rule.integrate(OneArgument(f), a, b, tolerance * DOUBLE_EXPONENTIAL_SHARE, &error, &l1);
+            rule.integrate(watched, a, b, tolerance * DOUBLE_EXPONENTIAL_SHARE, &error, &l1);
         return Checked(v, error, l1);
     });
 }

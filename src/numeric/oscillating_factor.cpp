@@ -4,17 +4,15 @@
 #include <cmath>
 #include <vector>
 
-#include "base/error_codes.h"
-#include "base/error_stack.h"
 #include "math/declarations.h"
 #include "math/numbers.h"
 #include "math/symbol_codes.h"
 #include "math/symbols.h"
 #include "math/types.h"
 #include "numeric/calc.h"
-#include "numeric/calc_stack.h"
 #include "numeric/integrand_terms.h"
 #include "numeric/trial_binding.h"
+#include "numeric/trial_value.h"
 
 namespace qv {
 
@@ -29,21 +27,11 @@ constexpr std::array<double, 3> PROBES = {1, 2, 3};
 
 // The real value of the argument at x; none where it has none. An interruption goes on.
 std::optional<double> ArgumentAt(MathObj variable, MathObj argument, double x) {
-    try {
-        BindVarReal(variable, x);
-        Calc(argument);
-        const ComplexValue v = PopComplex();
-        if (v.im != 0 || !std::isfinite(v.re)) {
-            return std::nullopt;
-        }
-        return v.re;
-    } catch (const QvError& e) {
-        if (e.code == oUserInterruptError) {
-            throw;
-        }
-        xClearFatalErrorFlag();
+    const std::optional<ComplexValue> v = TrialValue(argument, variable, x);
+    if (!v || v->im != 0 || !std::isfinite(v->re)) {
         return std::nullopt;
     }
+    return v->re;
 }
 
 struct Found {

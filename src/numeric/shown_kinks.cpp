@@ -8,6 +8,7 @@
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/types.h"
+#include "numeric/ball_zero.h"
 #include "numeric/integrand_frequency.h"
 #include "numeric/shown_crossings.h"
 
@@ -114,95 +115,15 @@ void KinkFactors(MathObj obj, std::vector<MathObj>& factors) {
     }
 }
 
-// Whether g, read from near to far, moves away from 0 over the last half of the way.
-bool MovesAway(const ArgumentFunction& g, double near, double far) {
-    const std::optional<double> middle = g(near + (far - near) / 2);
-    const std::optional<double> end = g(far);
-    return middle && end && *middle != 0 && (*middle > 0) == (*end > 0) &&
-           std::fabs(*end) >= std::fabs(*middle);
-}
-
-bool IsLiteralZero(MathObj obj, MathObj variable) {
-    obj = Unwrapped(obj);
-    return obj != nullptr && (ObjType(obj) == OBJ_INT || ObjType(obj) == OBJ_REAL) &&
-           RealValueAt(obj, variable, 0) == 0.0;
-}
-
-// The range a ramp is read over: a half-line as far as corners are read on one; beyond, an
-// argument that crosses nothing there and moves away from 0 is taken to go on doing so.
-struct RampRange {
-    double lo = 0;
-    double hi = 0;
-    bool farRight = false;
-    bool farLeft = false;
-    const std::vector<double>* corners = nullptr;
-};
-
-// Whether argument j of min's or max's list crosses argument i over the range.
-bool Crosses(MathObj list, int32_t i, int32_t j, MathObj variable, const RampRange& r) {
-    const Corner corner{GetSubObj(list, j), GetSubObj(list, i)};
-    const double k = FastestFrequency(corner.first, variable, r.lo, r.hi);
-    const std::optional<std::vector<double>> at =
-        Crossings(CornerFunction(corner, variable), r.lo, r.hi, k, {0, 0}, MOST_KINKS, *r.corners);
-    const double lo = r.lo;
-    const double hi = r.hi;
-    if (!at ||
-        std::any_of(at->begin(), at->end(), [lo, hi](double x) { return x > lo && x < hi; })) {
-        return true;
-    }
-    if (r.farRight || r.farLeft) {
-        return !MovesAway(CornerFunction(corner, variable), r.farRight ? lo : hi,
-                          r.farRight ? hi : lo);
-    }
-    return false;
-}
-
-// A factor min(...) or max(...) whose value is 0 at the middle and whose argument 0 is crossed
-// by no other over the range.
-bool ZeroRamp(MathObj factor, MathObj variable, const RampRange& r) {
-    const int32_t code = AppliedCode(factor);
-    MathObj list = code == MIN_CODE || code == MAX_CODE ? Unwrapped(GetSubObj(factor, 1)) : nullptr;
-    if (list == nullptr || (ObjType(list) != OBJ_MATRIX && ObjType(list) != OBJ_LIST) ||
-        SubObjCount(list) > MOST_ARGUMENTS) {
-        return false;
-    }
-    const std::optional<double> value = RealValueAt(factor, variable, r.lo + (r.hi - r.lo) / 2);
-    if (!value || *value != 0) {
-        return false;
-    }
-    for (int32_t i = 0; i < SubObjCount(list); ++i) {
-        if (!IsLiteralZero(GetSubObj(list, i), variable)) {
-            continue;
-        }
-        bool crossed = false;
-        for (int32_t j = 0; j < SubObjCount(list) && !crossed; ++j) {
-            crossed = j != i && (GetSubObj(list, j) == nullptr || Crosses(list, i, j, variable, r));
-        }
-        if (!crossed) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A factor min(...) or max(...) whose chosen argument is the number 0 all through the range:
-// the integrand is 0 though no sample need say so.
-bool ZeroRampFactor(MathObj integrand, MathObj variable, double lo, double hi,
-                    const std::vector<double>& corners) {
-    if (!std::isfinite(lo) && !std::isfinite(hi)) {
-        return false;
-    }
-    const double reach = UNBOUNDED_READ * std::max(1.0, std::fabs(std::isfinite(lo) ? lo : hi));
-    RampRange r{lo, hi, !std::isfinite(hi), !std::isfinite(lo), &corners};
-    if (r.farRight) {
-        r.hi = lo + reach;
-    } else if (r.farLeft) {
-        r.lo = hi - reach;
-    }
+// A factor min(...) or max(...) whose value balls prove 0 all through the range: the integrand
+// is 0 though no sample need say so.
+bool ZeroRampFactor(MathObj integrand, MathObj variable, double lo, double hi) {
     std::vector<MathObj> factors;
     KinkFactors(integrand, factors);
-    return std::any_of(factors.begin(), factors.end(),
-                       [&](MathObj factor) { return ZeroRamp(factor, variable, r); });
+    return std::any_of(factors.begin(), factors.end(), [&](MathObj factor) {
+        const int32_t code = AppliedCode(factor);
+        return (code == MIN_CODE || code == MAX_CODE) && BallsProveZero(factor, variable, lo, hi);
+    });
 }
 
 } // namespace
@@ -232,7 +153,7 @@ void ReadKinks(MathObj integrand, MathObj variable, double lo, double hi, ShownP
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    shown.zeroByStep = shown.zeroByStep || ZeroRampFactor(integrand, variable, lo, hi, found);
+    shown.zeroByStep = shown.zeroByStep || ZeroRampFactor(integrand, variable, lo, hi);
     for (const double x : found) {
         shown.points.push_back({x, ShownKind::KINK, 0});
     }

@@ -9,6 +9,7 @@
 #include "math/store.h"
 #include "math/symbol_codes.h"
 #include "math/types.h"
+#include "numeric/ball_zero.h"
 #include "numeric/integrand_frequency.h"
 #include "numeric/shown_crossings.h"
 
@@ -16,9 +17,9 @@ namespace qv {
 
 namespace {
 
-// A finite range is split at no more than this many jumps; past them the steps are not
-// counted and the integral has no value.
-constexpr size_t MOST_JUMPS = 999;
+// A finite range is split at no more than this many jumps; past them the steps are not counted,
+// and only the balls' own bisection may still give the integral a value.
+constexpr size_t MOST_JUMPS = 10'000;
 
 struct Step {
     MathObj call = nullptr;
@@ -83,31 +84,16 @@ void StepFactors(MathObj obj, std::vector<MathObj>& factors) {
     }
 }
 
-// A factor that is a step with no jump inside the finite range and the value 0 there.
+// A factor that is a step whose value balls prove 0 all through the finite range.
 bool ZeroStepFactor(MathObj integrand, MathObj variable, double lo, double hi) {
     if (!std::isfinite(lo) || !std::isfinite(hi)) {
         return false;
     }
     std::vector<MathObj> factors;
     StepFactors(integrand, factors);
-    for (MathObj factor : factors) {
-        const int32_t code = AppliedCode(factor);
-        if (!IsStepCode(code)) {
-            continue;
-        }
-        const Step step{factor, code};
-        const ArgumentFunction g = JumpArgument(step, variable);
-        const std::optional<std::vector<double>> jumps =
-            Crossings(g, lo, hi, FastestFrequency(GetSubObj(factor, 1), variable, lo, hi),
-                      JumpValues(step), MOST_JUMPS);
-        const std::optional<double> value = RealValueAt(factor, variable, lo + (hi - lo) / 2);
-        const bool inside = jumps && std::any_of(jumps->begin(), jumps->end(),
-                                                 [lo, hi](double x) { return x > lo && x < hi; });
-        if (jumps && !inside && value && *value == 0) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(factors.begin(), factors.end(), [&](MathObj factor) {
+        return IsStepCode(AppliedCode(factor)) && BallsProveZero(factor, variable, lo, hi);
+    });
 }
 
 } // namespace

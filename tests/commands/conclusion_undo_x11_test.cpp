@@ -27,6 +27,7 @@
 #include "support/alert_log.h"
 #include "support/bare_or_managed.h"
 #include "support/dialog_steps.h"
+#include "support/expr_text.h"
 #include "support/new_notebook_fixture.h"
 #include "support/notebook_files.h"
 #include "support/pointer_actions.h"
@@ -353,6 +354,72 @@ TEST_F(ConclusionUndoX11, UndoOfAWholeGraphKeepsItsConclusionsOnTheRowsBesideThe
         EXPECT_EQ(test::WriteNotebookText(notebook), *expected);
     }
     Screenshot("conclusion-undo-10-graph-undone.png");
+    notebook.changed = false;
+}
+
+// A graph of the function g: its grid lines and curve plot the list (x,g). Taylor Series of the
+// grid lines' list, with the question's Expand clicked, stops after the first term (the
+// derivative of g stays unevaluated) and writes (0,g) in place; Ctrl+Z gives back (x,g) and
+// Ctrl+Z again (0,g), not the list applied to 1 that a product with 1 is read as, and the
+// text stays so once the knowledge is built again.
+constexpr const char* GRAPH_OF_A_FUNCTION =
+    "~v356 200\n"
+    "~w143 5 600 720 0 0 0 0 ~V?f0 (g)~p0\n"
+    "0 ~V?c1 ('p)~p0\n"
+    "0 ~V?v0 (x)~p0\n"
+    "0 ~NR1 1 0 1 6 ? ? ? ?\n1\n2\n5\n10\n17\n26\n(g(x))~p0\n"
+    "0 ~G1 1 160 352\n"
+    "0 1 5 4 10\n"
+    "(0...5):(1...26):(?=~\n"
+    " 0...2*'p):('p/5):(10)~Q\n"
+    "]|Expr|[#b @`b___})%# b'4\" *^: ;bP8&c0!*Graph building blocks|\n"
+    "  |}& b!( b\"0 b#8 b$@ b%H b&P WW}]|[~p1\n"
+    "0 ~R8405120 1 (x,g):(g=bottom...top):(x=left...right):(~\n"
+    " 0)~p0\n"
+    "1 ~R8405120 1 (x,g):(x=left...right):(g=bottom...~\n"
+    " top):(0)~p0\n"
+    "1 ~X2 8405120 (left,g):(g=bottom...top):(g)~p0\n"
+    "1 ~X1 8405120 (x,bottom):(x=left...right):(x)~p0\n"
+    "1 ~V?c64 (left)~p0\n"
+    "1 ~V?c65 (right)~p0\n"
+    "1 ~V?c66 (bottom)~p0\n"
+    "1 ~V?c67 (top)~p0\n"
+    "1 ~L1 0 ? (x,g):(x=left...right)~p0\n"
+    "0 ~e\n";
+
+TEST_F(ConclusionUndoX11, UndoAndRedoOfATaylorSeriesOnAGraphRowOfAFunctionGiveItsTexts) {
+    FileView* view = openText("function-graph.pld", GRAPH_OF_A_FUNCTION);
+    ASSERT_NE(view, nullptr);
+    Notebook& notebook = *view->notebook;
+    const MathObj grid = test::FirstObjOfType(notebook.root, OBJ_GRID_LINES);
+    ASSERT_NE(grid, nullptr);
+    const MathObj plotted = GetSubObj(grid, FirstSubObjIndex(grid));
+    ASSERT_EQ(test::WriteExpr(plotted), "x,g");
+    test::SelectWhole(view, plotted);
+    const std::string before = test::WriteNotebookText(notebook);
+    const test::AlertLog alerts;
+    test::WhenShown(rid_TaylorDialog, [](Widget /*dialog*/) {
+        test::ClickAt(test::WidgetCentre(test::ItemWidget(rid_TaylordlgItem_19)));
+    });
+    ChooseMenu(view, {"ManipulateMenu", "MacCalMenu", "MacCalTaylor"});
+    Settle();
+    ASSERT_TRUE(test::EndSteps()) << "the Taylor question did not come";
+    notebook.makeCurrent();
+    EXPECT_TRUE(test::HasAlert(alerts, TaylorCutShortError));
+    const MathObj expanded = test::FirstObjOfType(notebook.root, OBJ_GRID_LINES);
+    ASSERT_NE(expanded, nullptr);
+    EXPECT_EQ(test::WriteExpr(GetSubObj(expanded, FirstSubObjIndex(expanded))), "0,g");
+    const std::string after = test::WriteNotebookText(notebook);
+    Screenshot("conclusion-undo-12-taylor-of-a-function.png");
+
+    for (const std::string* expected : {&before, &after}) {
+        test::FocusNotebook(view);
+        keys("ctrl+z");
+        notebook.makeCurrent();
+        EXPECT_EQ(test::WriteNotebookText(notebook), *expected);
+    }
+    RebuildKnowledge(notebook.root);
+    EXPECT_EQ(test::WriteNotebookText(notebook), after);
     notebook.changed = false;
 }
 

@@ -21,7 +21,9 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
+#include "support/alert_log.h"
 #include "support/expr_text.h"
+#include "support/notebook_files.h"
 #include "support/notebook_fixture.h"
 #include "support/scripted_answers.h"
 
@@ -129,6 +131,40 @@ TEST_F(Taylor, AConclusionIsDerivedAgainWhenItsSourceChanges) {
     EXPECT_EQ(StatementFields(conclusion).error, 0);
     EXPECT_EQ(test::WriteExpr(StatementExpr(conclusion)), "cos(x)=-1/2*x^2+1");
     UndoReset();
+}
+
+// g is a function: the derivative of a list holding it stays unevaluated, so the series stops
+// after its first term, f(0), with the alert. That term is a list holding a function, which
+// times a value the notebook reads as applied to it: the conclusion is the list alone, and it
+// reads the same once knowledge is built again, after Undo gives back the source alone, and
+// after Redo.
+TEST_F(Taylor, AFirstTermHoldingAFunctionStaysAsTheCommandWroteIt) {
+    DeclareVar("g", CLASS_FUNCTION, root());
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    for (const Case c :
+         {Case{"(x,g)", "(x,g)=(0,g)"}, Case{"(g,sin(x)+1)", "(g,sin(x)+1)=(g,1)"},
+          Case{"(x^2,2*g)", "(x^2,2*g)=(0,2*g)"}, Case{"(x,cos)", "(x,cos)=(0,cos)"}}) {
+        SCOPED_TRACE(c.text);
+        const test::AlertLog alerts;
+        ASSERT_EQ(Expand(c.text, "3"), c.expected);
+        EXPECT_TRUE(test::HasAlert(alerts, TaylorCutShortError));
+        const int32_t rows = SubObjCount(root());
+        const auto last = [this] {
+            return test::WriteExpr(StatementExpr(GetSubObj(root(), SubObjCount(root()) - 1)));
+        };
+        RebuildKnowledge(root());
+        EXPECT_EQ(last(), c.expected);
+        DoUndo();
+        EXPECT_EQ(SubObjCount(root()), rows - 1);
+        EXPECT_EQ(GetSubObj(root(), SubObjCount(root()) - 1), source);
+        DoUndo();
+        ASSERT_EQ(SubObjCount(root()), rows);
+        EXPECT_EQ(last(), c.expected);
+        UndoReset();
+    }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // name is decided from a single trial.
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -127,6 +129,9 @@ void ParameterIntegrals::Check(const Case& c) {
     }
     const OwnedObj result = Simplified(c.integral);
     const std::string written = test::WriteExpr(result.get());
+    if (std::getenv("QV_PRINT_ANSWERS") != nullptr) {
+        std::cout << "answer: " << c.integral << " " << c.known << "\t" << written << "\n";
+    }
     EXPECT_EQ(written.find('?'), std::string::npos) << written;
     EXPECT_FALSE(test::HoldsIntegral(result.get())) << written;
     if (*c.known != 0) {
@@ -202,6 +207,9 @@ TEST_F(ParameterIntegrals, AnIntegrandThatVanishesAtTheBoundaryValueKeepsItsCond
         SCOPED_TRACE(c.integral);
         const OwnedObj result = Simplified(c.integral);
         const std::string written = test::WriteExpr(result.get());
+        if (std::getenv("QV_PRINT_ANSWERS") != nullptr) {
+            std::cout << "answer: " << c.integral << "\t" << written << "\n";
+        }
         EXPECT_EQ(written.find('?'), std::string::npos) << written;
         ASSERT_FALSE(test::HoldsIntegral(result.get())) << written;
         const std::optional<NumericScalar> atZero = test::ValueWith(result.get(), {{a.get(), 0}});

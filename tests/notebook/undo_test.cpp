@@ -14,8 +14,10 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/list_item.h"
+#include "math/manip_fixture.h"
 #include "math/numbers.h"
 #include "math/questions.h"
+#include "math/rederive.h"
 #include "math/statement.h"
 #include "math/store.h"
 #include "math/symbol_naming.h"
@@ -24,6 +26,7 @@
 #include "notebook/notebook.h"
 #include "support/assertion_expectations.h"
 #include "support/escape_held.h"
+#include "support/expr_text.h"
 #include "support/math_dump.h"
 #include "support/notebook_fixture.h"
 #include "support/scripted_answers.h"
@@ -739,5 +742,77 @@ TEST_F(Undo, ApplicationsAPassTookApartComeAndGoWithoutOutdatingTheirConclusion)
         EXPECT_FALSE(IsOutOfDate(conclusion)) << expected;
     }
 }
+
+class UndoOfADerivation : public test::ManipFixture {};
+
+// A conclusion left out of date before a command began (by an edit of its source with
+// derivation off, as by Redo's marks) and derived while the command's record is open: its
+// derivation is part of that command, so Undo gives it back as it stood before, out of date
+// with no error, and Redo as derived, up to date with the error the derivation found if any.
+TEST_F(UndoOfADerivation, GivesBackTheMarkTheConclusionHadBeforeTheCommand) {
+    // The test's step keeps the part it remembers: the derivation gives the source's
+    // expression, or, with too many terms for the part to be found again, an error.
+    struct Case {
+        const char* edit;
+        int32_t error;
+    };
+    for (const Case c :
+         {Case{"y=1+1", 0},
+          Case{"y=a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w+x+z+aa+ab+ac+ad+ae+af+ag+ah+ai+"
+               "aj+ak+al+am+an+ao",
+               ReManipSelectionError}}) {
+        SCOPED_TRACE(c.edit);
+        Clear();
+        notebook->settings.autoReCompute = 0;
+        notebook->settings.immediateRecalc = 0;
+        MathObj source = AddStatement("y=2+3");
+        MathObj conclusion = Derive(source, {1, 1});
+        ASSERT_EQ(Text(conclusion), "y=2+5");
+        Edit(source, c.edit);
+        ASSERT_TRUE(IsOutOfDate(conclusion));
+        MathObj other = AddStatement("z=1");
+        UndoReset();
+        UndoSave(other, 0);
+        SetSubObj(other, 0, test::ReadExpr("z=2"));
+        RunReComputeQueue();
+        (void)IdleUntilQuiet();
+        ASSERT_FALSE(IsOutOfDate(conclusion));
+        ASSERT_EQ(Text(conclusion), c.edit);
+        ASSERT_EQ(StatementFields(conclusion).error, c.error);
+        for (const bool undone : {true, false, true}) {
+            DoUndo();
+            EXPECT_EQ(Text(other), undone ? "z=1" : "z=2");
+            EXPECT_EQ(Text(conclusion), undone ? "y=2+5" : c.edit);
+            EXPECT_EQ(IsOutOfDate(conclusion), undone);
+            EXPECT_EQ(StatementFields(conclusion).error, undone ? 0 : c.error);
+        }
+    }
+}
+
+// A row a command brings into force whose definition then fails is taken out of force again
+// within that change (the flag recorded as it stood in between), and the change ends with the
+// row as it was: nothing is left for Undo, which must not put the row in force. A change that
+// does end in force is one entry, Undo and Redo taking it back and forth.
+TEST_F(Undo, AFlagChangedAndChangedBackWithinOneChangeLeavesNothingToUndo) {
+    MathObj row = AddStatement("y=2");
+    for (const bool stays : {false, true}) {
+        SCOPED_TRACE(stays ? "stays in force" : "taken out again");
+        (void)SetInForce(row, false);
+        UndoReset();
+        const int32_t at = UndoLength();
+        (void)SetInForceFlag(row, true);
+        // As a failed definition takes it out, inside the change that brought it in.
+        const int32_t inner = UndoLength();
+        UndoSaveInForce(row, SetInForceFlag(row, stays), inner);
+        UndoSaveInForce(row, false, at);
+        ASSERT_EQ(IsInForce(row), stays);
+        EXPECT_EQ(_undoCount, stays ? 1 : 0);
+        for (const bool inForce : {false, stays, false}) {
+            DoUndo();
+            EXPECT_EQ(IsInForce(row), inForce);
+        }
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -362,6 +362,29 @@ TEST_F(Interpreter, CalculateAnswersIntegralsWithDecimals) {
     EXPECT_NEAR(CalcReal(atTwo.get()), 2 * (1.0 / 46349 + 1.0 / 46351), 1e-15) << WriteExpr(value);
 }
 
+// Calculate of definite integrals whose integrands pass what doubles hold on part of the range
+// answers in the document with no value (their integrals pass it too): the quadrature
+// library's failed checks never end the program.
+TEST_F(Interpreter, CalculateOfAnOverflowingIntegralAnswers) {
+    const AutoSimplifyForced on;
+    for (const char* text :
+         {"Integral(exp(1000*x)*d*x):(0):(1)", "Integral(x*exp(1000*x)*d*x):(0):(1)",
+          "Integral(exp(x)*d*x):(0):(720)"}) {
+        SCOPED_TRACE(text);
+        MathObj row = AddStatement(text);
+        RebuildKnowledge(root());
+        UnselectAll();
+        SelectObj(Expr(row), SEL_WHOLE);
+        ManipulateCalculate();
+        MathObj theory = ParentOf(row);
+        ASSERT_LT(IndexInParent(row) + 1, SubObjCount(theory));
+        MathObj conclusion = GetSubObj(theory, IndexInParent(row) + 1);
+        ASSERT_EQ(ObjType(conclusion), OBJ_CONCLUSION);
+        MathObj value = GetSubObj(Expr(conclusion), 1);
+        EXPECT_TRUE(std::isnan(CalcReal(value))) << WriteExpr(value);
+    }
+}
+
 TEST_F(Interpreter, TypedNumberTextOfWholeValueIsInteger) {
     const ObjPtr two(NewNumTextObj("2.0"));
     BeginCalc(true);

@@ -16,6 +16,7 @@
 #include "math/knowledge.h"
 #include "math/numeric_values.h"
 #include "math/store.h"
+#include "numeric/ball_integral.h"
 #include "numeric/bessel.h"
 #include "numeric/calc.h"
 #include "numeric/calc_integral.h"
@@ -228,29 +229,31 @@ TEST_F(Calculus, IntegralsAgreeWithTheirValues) {
     }
 }
 
-// Each count is the panels' (9 for x, whose first refinement is exact; 45 for sin, whose
-// panels follow its oscillation and extrapolate) and the independent check's together (for
-// sin one Gauss-Kronrod pair, and tanh-sinh as the second rule, asked before the panels).
+// Each count pins the work: the ball evaluations of a certified integral (x, the odd cubic,
+// sin), all its integrand evaluations, and where a singular end leaves the integral to the methods
+// over samples (ln x, x^-1/2) the panels' and the independent check's together (tanh-sinh as the
+// second rule, asked before the panels).
 TEST_F(Calculus, IntegrationCountsItsWork) {
     const struct {
         const char* text;
         double value;
         int64_t evaluations;
+        int64_t balls;
     } cases[] = {
-        {"Integral(x*d*x):(0):(1)", 0.5, 63},
-        // Zero at all of the first nine points: the panels saw nothing, and the library's two
-        // kinds of rule both find 0; the integrand is odd, so the 0 stands only once half the
-        // range has a value (ten points tried for the symmetry, then that half's estimates).
-        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 240},
-        {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 202},
-        {"Integral(ln(x)*d*x):(0):(1)", -1, 1023},
-        {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1910},
+        {"Integral(x*d*x):(0):(1)", 0.5, 10, 10},
+        // 0: the integral of |f| too, whose corners at the zeros the rules close in on.
+        {"Integral((x^3-0.6*x)*d*x):(-1):(1)", 0, 3973, 3973},
+        {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 21, 21},
+        {"Integral(ln(x)*d*x):(0):(1)", -1, 1023, 0},
+        {"Integral(x^(-1/2)*d*x):(0):(1)", 2, 1910, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         _integrandEvaluations = 0;
+        _ballEvaluations = 0;
         EXPECT_NEAR(Value(c.text), c.value, 1e-7 * std::fabs(c.value));
         EXPECT_EQ(_integrandEvaluations, c.evaluations);
+        EXPECT_EQ(_ballEvaluations, c.balls);
     }
     _integrandEvaluations = 0;
     (void)Value("Integral(exp(-x^2)*d*x):(-\xB0):(\xB0)");

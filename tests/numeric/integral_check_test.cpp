@@ -11,6 +11,7 @@
 #include "math/declarations.h"
 #include "math/knowledge.h"
 #include "math/store.h"
+#include "numeric/ball_integral.h"
 #include "numeric/calc.h"
 #include "numeric/calc_integral.h"
 #include "numeric/library_quadrature.h"
@@ -165,9 +166,11 @@ TEST_F(IntegralCheck, EveryDecimalIsRightOrThereIsNone) {
     }
 }
 
-// The library's estimate decides: spoiled by a part in a thousand, or made to fail, it turns
-// each of these values into none; left as it is, each has its value.
+// Where no ball decides (the methods over samples alone here), the library's estimate decides:
+// spoiled by a part in a thousand, or made to fail, it turns each of these values into none;
+// left as it is, each has its value.
 TEST_F(IntegralCheck, ASpoiledIndependentEstimateLeavesNoValue) {
+    const ScopedValue<bool> samplesAlone(_ballsAllowed, false);
     const Case cases[] = {
         {"Integral(x*d*x):(0):(1)", 0.5, 0, Must::VALUE},
         {"Integral(sin(x)*d*x):(0):(\xB9)", 2, 0, Must::VALUE},

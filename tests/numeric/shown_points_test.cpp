@@ -117,7 +117,7 @@ TEST_F(ShownPointReaders, EachReaderFindsThePointsItsFunctionsShow) {
         {Reader::STEPS, "floor(x/10)", 0, 5, {}, 0, false, true},
         {Reader::STEPS, "floor(x/10)*x", 0, 15, {{10, 0}}, 1, false, false},
         // More jumps than a range may be split at, and a tail that never falls.
-        {Reader::STEPS, "floor(1000*x)", 0, 2, {}, 0, true, false},
+        {Reader::STEPS, "floor(10000*x)", 0, 2, {}, 0, true, false},
         {Reader::STEPS, "floor(x)/x^2", 1, INF, {}, 0, true, false},
         {Reader::KINKS, "abs(x+0.604)", -1.67, 1.54, {{-0.604, 0}}, 1, false, false},
         {Reader::KINKS,

@@ -742,6 +742,8 @@ def engine_link(folder, libraries, flags="", inputs="", compile_flags="-O1", lin
 
 ENGINE_ALONE = ("tests/libqv_engine_test_support.a  libquorvane_engine.a  "
                 "/usr/lib/x86_64-linux-gnu/libpng.so  /usr/lib/x86_64-linux-gnu/libz.so  -ldl  "
+                "/usr/lib/x86_64-linux-gnu/libflint-arb.so  /usr/lib/x86_64-linux-gnu/libflint.so  "
+                "/usr/lib/x86_64-linux-gnu/libmpfr.so  /usr/lib/x86_64-linux-gnu/libgmp.so  "
                 "/usr/lib/x86_64-linux-gnu/libgmock.a  /usr/lib/x86_64-linux-gnu/libgtest.a")
 ENGINE_FLAGS = ("-fsanitize=address,undefined -fno-sanitize-recover=undefined "
                 "-fno-omit-frame-pointer   -fuse-ld=mold -no-pie")

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -340,6 +341,9 @@ void BoundaryParameterIntegrals::AnswerAndJudge(const char* how) {
         answer.reset(SimplifyForCommand(test::ReadBound(d.integral)));
     }
     const std::string written = test::WriteExpr(answer.get());
+    if (std::getenv("QV_PRINT_ANSWERS") != nullptr) {
+        std::cout << "answer: " << d.integral << "\t" << written << "\n";
+    }
     EXPECT_EQ(written.find('?'), std::string::npos) << written;
     std::string marks;
     if (test::HoldsIntegral(answer.get())) {

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <functional>
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_integration.h>
+#include <iostream>
 #include <numbers>
 #include <optional>
 #include <ostream>
@@ -202,6 +204,10 @@ TEST_P(KnownParameterIntegrals, AreAnsweredRightAtEveryAdmittedValue) {
     answer.reset(c.route == Route::EXPAND ? ExpandOne(answer.release())
                                           : SimplifyForCommand(answer.release()));
     const std::string written = test::WriteExpr(answer.get());
+    if (std::getenv("QV_PRINT_ANSWERS") != nullptr) {
+        std::cout << "answer: " << (std::string(c.integral) + " " + c.known) << "\t" << written
+                  << "\n";
+    }
     ASSERT_FALSE(test::HoldsIntegral(answer.get())) << written;
     EXPECT_EQ(written.find('?'), std::string::npos) << written;
     const GslErrorsOff quiet;
