@@ -300,6 +300,11 @@ void InternalWindowPort::raise(bool withFocus) {
         // (keys then go where the pointer is) rather than to no window at all, where every key
         // is lost until a window manager, if there is one, moves it.
         xGiveFocus(xDisplay(), XtWindow(shell));
+    } else {
+        // Asking a window manager to make it the active window would hand it the focus, and
+        // keys typed meanwhile would go there: it is only put on top.
+        XRaiseWindow(xDisplay(), XtWindow(shell));
+        return;
     }
     xRaiseShell(this);
 }
