@@ -47,10 +47,13 @@ struct Waiting {
 Waiting waiting;
 
 // The window last opened, from its first focus until a key typed reaches it: a window manager
-// may still give it the focus again as it settles, after a click elsewhere the user made.
+// may still give it the focus again as it settles, after a click elsewhere the user made in
+// the same burst.
 struct JustOpened {
     Widget shell = nullptr;
     Window window = 0;
+    // The server's time of the last input read as it had its first focus.
+    Time at = 0;
 };
 JustOpened justOpened;
 
@@ -126,7 +129,8 @@ void GoBack() {
 // should the window go before it is read.
 void Arrived() {
     InternalWindowPort* port = waiting.port;
-    justOpened = {waiting.shell, XtWindow(waiting.shell)};
+    justOpened = {waiting.shell, XtWindow(waiting.shell),
+                  XtLastTimestampProcessed(XtDisplay(waiting.shell))};
     xReaddressTypedKeys([port](XEvent& key) {
         const KeyAddress back = xKeyAddress(key.xkey);
         xAimKeyAtWindowShell(key, *port);
@@ -325,6 +329,10 @@ struct ClickedAway {
     bool reached = false;
     // The clicked notebook has had the focus since.
     bool focusCame = false;
+    // The window opened had had its first focus before the click: a window manager may give it
+    // the focus once more as it settles, but once the user's keys reached the clicked notebook
+    // there, the focus going back to it is the user's own move.
+    bool openedHadFocus = false;
 };
 std::optional<ClickedAway> clickedAway;
 
@@ -369,9 +377,19 @@ void OpenedDestroyedCB(Widget shell, XtPointer /*client*/, XtPointer /*call*/) n
     }
 }
 
+// The window just opened, when the click came in the same burst as the command: a click
+// typed well after it was settled leaves it to the user.
+Widget JustOpenedBefore(const XEvent& press) {
+    Widget shell = JustOpenedShell(press.xany.display);
+    return shell != nullptr &&
+                   StampedBefore(press.xbutton.time, justOpened.at + JUST_OPENED_SETTLE_BOUND)
+               ? shell
+               : nullptr;
+}
+
 void StartClickedAway(const XEvent& press, Widget clicked) {
     StopClickedAway();
-    Widget opened = waiting.shell != nullptr ? waiting.shell : JustOpenedShell(press.xany.display);
+    Widget opened = waiting.shell != nullptr ? waiting.shell : JustOpenedBefore(press);
     if (opened == clicked) {
         opened = nullptr;
     }
@@ -381,6 +399,7 @@ void StartClickedAway(const XEvent& press, Widget clicked) {
                               XtWindow(clicked),
                               opened,
                               _focusPort != nullptr ? _focusPort->shell : nullptr};
+    clickedAway->openedHadFocus = opened != nullptr && opened != waiting.shell;
     if (opened != nullptr) {
         XtAddEventHandler(opened, FocusChangeMask, False, OpenedFocusEH, nullptr);
         XtAddCallback(opened, XtNdestroyCallback, OpenedDestroyedCB, nullptr);
@@ -577,8 +596,11 @@ void xNoteFocusArrived(const XEvent& event) {
     Widget shell = TopShellOf(XtWindowToWidget(event.xany.display, event.xfocus.window));
     if (shell == clickedAway->clicked) {
         clickedAway->focusCame = true;
-    } else if (shell != nullptr && shell != clickedAway->opened && clickedAway->focusCame &&
-               !XtIsOverrideShell(shell)) {
+        return;
+    }
+    const bool settling =
+        shell == clickedAway->opened && !(clickedAway->openedHadFocus && clickedAway->reached);
+    if (shell != nullptr && !settling && clickedAway->focusCame && !XtIsOverrideShell(shell)) {
         // The focus went on from the clicked notebook (by the keyboard, or the program's own
         // choice): keys typed after it are where it went.
         StopClickedAway();

@@ -70,4 +70,9 @@ void xNoteFocusArrived(const XEvent& event);
 // keys held for it go back, in milliseconds.
 inline constexpr unsigned long NEW_WINDOW_HIDDEN_BOUND = 1500;
 
+// How long after a new window's first focus a click elsewhere still counts as typed in the same
+// burst as the command that opened it, by the server's clock, in milliseconds: the window
+// manager may give the new window the focus once more after such a click.
+inline constexpr Time JUST_OPENED_SETTLE_BOUND = 250;
+
 } // namespace qv

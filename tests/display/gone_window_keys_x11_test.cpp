@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -494,6 +495,66 @@ std::vector<Case> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bursts, GoneWindowKeys, ::testing::ValuesIn(Cases()), CaseName);
+
+// The user clicks into a notebook (and types there, or not), then moves the focus (not by a
+// click) to the notebook opened last, which no key has reached yet, and types there: the keys
+// stay where the focus went, and the notebook clicked keeps its own. Without and with a window
+// manager.
+struct FocusMove {
+    bool managed;
+    // Keys typed at the notebook clicked before the focus moves on.
+    std::string atClicked;
+};
+
+class FocusMovedOn : public test::WindowFixture, public ::testing::WithParamInterface<FocusMove> {
+protected:
+    void SetUp() override {
+        test::WindowFixture::SetUp();
+        if (GetParam().managed) {
+            manager = std::make_unique<test::WindowManager>();
+            ASSERT_TRUE(manager->running()) << "the window manager did not start";
+        }
+    }
+    void TearDown() override {
+        test::WindowFixture::TearDown();
+        manager.reset();
+    }
+
+    static void TypeAndWait(FileView* view, const std::string& keys) {
+        const uint64_t mark = test::KeysRead();
+        test::TypeAtOnce(view, keys);
+        EXPECT_TRUE(test::WaitUntilIdle(mark, keys.size()));
+    }
+
+    std::unique_ptr<test::WindowManager> manager;
+};
+
+TEST_P(FocusMovedOn, KeysStayWhereTheFocusWent) {
+    FileView* clicked = test::NewNotebookAt(100, 150);
+    FileView* opened = test::NewNotebookAt(720, 150);
+    ASSERT_NE(clicked, nullptr);
+    ASSERT_NE(opened, nullptr);
+    const std::string clickedRows = RowsText(*clicked->notebook);
+    const std::string openedRows = RowsText(*opened->notebook);
+    Shell("xdotool mousemove --window " + AreaWindow(clicked) + " 150 200 click 1");
+    ASSERT_TRUE(test::WaitUntilIdle());
+    if (!GetParam().atClicked.empty()) {
+        TypeAndWait(clicked, GetParam().atClicked);
+    }
+    TypeAndWait(opened, "c");
+    EXPECT_EQ(LettersAdded(clickedRows, RowsText(*clicked->notebook)), GetParam().atClicked)
+        << RowsText(*clicked->notebook);
+    EXPECT_EQ(LettersAdded(openedRows, RowsText(*opened->notebook)), "c")
+        << RowsText(*opened->notebook);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, FocusMovedOn,
+                         ::testing::Values(FocusMove{false, ""}, FocusMove{false, "ab"},
+                                           FocusMove{true, ""}, FocusMove{true, "ab"}),
+                         [](const ::testing::TestParamInfo<FocusMove>& param) {
+                             return std::string(param.param.managed ? "Openbox" : "Bare") +
+                                    (param.param.atClicked.empty() ? "Straight" : "AfterTyping");
+                         });
 
 } // namespace
 } // namespace gone_window_keys
