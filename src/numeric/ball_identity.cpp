@@ -11,7 +11,6 @@
 
 #include "numeric/ball_integral.h"
 #include "numeric/ball_resolve.h"
-#include "numeric/calc_integral.h"
 
 namespace qv {
 
@@ -173,12 +172,9 @@ private:
 
 // Whether the program's ball over [a, b] is finite: every part of it is defined there.
 bool FiniteOver(const BallProgram& program, double a, double b, int64_t& budget) {
-    if (budget <= 0) {
+    if (!SpendBallEvaluations(budget)) {
         return false;
     }
-    --budget;
-    ++_ballEvaluations;
-    ++_integrandEvaluations;
     acb_t x;
     acb_t v;
     acb_init(x);
@@ -211,12 +207,9 @@ bool DefinedOver(const BallProgram& program, double a, double b, int64_t& budget
         }
     }
     const auto cost = static_cast<int64_t>(reached.size());
-    if (budget < cost) {
+    if (!SpendBallEvaluations(budget, cost)) {
         return false;
     }
-    budget -= cost;
-    _ballEvaluations += cost;
-    _integrandEvaluations += cost;
     acb_t x;
     acb_t v;
     acb_init(x);

@@ -16,6 +16,16 @@ namespace qv {
 int64_t _ballEvaluations = 0;
 bool _ballsAllowed = true;
 
+bool SpendBallEvaluations(int64_t& budget, int64_t count) {
+    if (budget < count) {
+        return false;
+    }
+    budget -= count;
+    _ballEvaluations += count;
+    _integrandEvaluations += count;
+    return true;
+}
+
 namespace {
 
 // The relative accuracy asked of each integral, in bits: a double's.

@@ -22,6 +22,10 @@ constexpr slong BALL_PRECISION = 128;
 // counts among the integrand evaluations too.
 extern int64_t _ballEvaluations;
 
+// Takes `count` ball evaluations from the budget and counts them; false, taking none, where
+// the budget has fewer left.
+[[nodiscard]] bool SpendBallEvaluations(int64_t& budget, int64_t count = 1);
+
 // Whether definite integrals try the balls first (tests turn them off to judge the methods
 // over samples alone).
 extern bool _ballsAllowed;

@@ -12,7 +12,6 @@
 
 #include "base/abort_poll.h"
 #include "numeric/ball_slope.h"
-#include "numeric/calc_integral.h"
 
 namespace qv {
 
@@ -197,15 +196,7 @@ public:
 
 private:
     // One evaluation of the budget, where one is left.
-    bool spend() {
-        if (budget_ <= 0) {
-            return false;
-        }
-        --budget_;
-        ++_ballEvaluations;
-        ++_integrandEvaluations;
-        return true;
-    }
+    bool spend() { return SpendBallEvaluations(budget_); }
 
     // The real bounds of node's value over the ball x; nothing where it is not real there.
     std::optional<Bounds> boundsAt(int32_t node, const acb_t x) {
@@ -508,12 +499,9 @@ private:
 // program that no longer depends on the variable, and the enclosure of a sliver for any.
 std::optional<CertifiedBall> WidthTimesBall(const BallProgram& program, double a, double b,
                                             bool absolute, int64_t& budget) {
-    if (budget <= 0) {
+    if (!SpendBallEvaluations(budget)) {
         return std::nullopt;
     }
-    --budget;
-    ++_ballEvaluations;
-    ++_integrandEvaluations;
     acb_t v;
     acb_t x;
     arb_t width;
