@@ -109,6 +109,17 @@ TEST_F(IntegralGuard, OverflowOnPartOfTheRangeAnswersWithoutAnAbort) {
         << quarterPi;
 }
 
+// A range a few dozen subnormals wide, 0/0 at its end: the points of the library's rules fall
+// onto the ends and one another, where a rule's walk in from an end must not step past its
+// first point (the sanitizers would stop the test). Its value, 0.0022 w, is below what doubles
+// hold apart from 0.
+TEST_F(IntegralGuard, ARangeOfSubnormalsAnswersWithoutALibraryFault) {
+    const double value = Value("Integral((0.44823529411764707*(x^2-0^2)/(x-0)+"
+                               "0.0021882352941176476)*d*x):(0):(2.2232954062856094e-322)");
+    EXPECT_TRUE(std::isnan(value) || std::fabs(value) <= 1e-320) << value;
+    EXPECT_TRUE(CalcStackEmpty());
+}
+
 // Reading thirty steps' crossings over a long range stops at the readings' budget: a "?" (or
 // the right 0) within the evaluations a "?" may cost, counted, not timed.
 TEST_F(IntegralGuard, ReadingsStopAtTheirBudget) {
