@@ -13,7 +13,6 @@
 
 #include "base/bell.h"
 #include "x11/focus_request.h"
-#include "x11/gone_window_keys.h"
 #include "x11/port_base.h"
 #include "x11/typed_ahead_keys.h"
 #include "x11/window.h"
@@ -152,9 +151,7 @@ QuestionHold::~QuestionHold() {
         XtRemoveCallback(shell, XtNdestroyCallback, &ShellDestroyedCB, this);
     }
     if (innermost == nullptr) {
-        // Until the notebook in front has the focus again the server may send keys to none.
-        xNoteFocusMayHaveGone();
-        xPutBackTypedKeys(true);
+        xPutBackTypedKeys();
         xFocusFrontWindow();
     }
 }
@@ -257,8 +254,8 @@ bool QuestionHold::gate(XEvent& event) {
         return false;
     }
     if (inQuestion(event.xany.window)) {
-        return IsKey(event) && (typedOnAtQuestion(event) || answeredUnseen(event) ||
-                                refusedUnseen(event) || typedAtQuestion(event));
+        return IsKey(event) &&
+               (typedOnAtQuestion(event) || answeredUnseen(event) || typedAtQuestion(event));
     }
     Widget target = ShellOfWindow(event.xany.display, event.xany.window);
     // A window not the program's is none of its business. A menu posted before the question
@@ -296,7 +293,7 @@ bool QuestionHold::aimedElsewhere(XEvent& event) {
 }
 
 bool QuestionHold::typedOnAtQuestion(XEvent& event) {
-    if (!xTypedBeforeShown(event.xkey.time, seenAt) || typedAt == 0 || !IsCharacter(event.xkey) ||
+    if (!xTypedBeforeSeen(event.xkey.time, seenAt) || typedAt == 0 || !IsCharacter(event.xkey) ||
         xFirstTextField(dialog) != nullptr) {
         return false;
     }
@@ -321,26 +318,11 @@ bool QuestionHold::answeredUnseen(XEvent& event) {
     return true;
 }
 
-bool QuestionHold::refusedUnseen(XEvent& event) {
-    // A question of buttons owns every key typed while it is up: a character typed too soon
-    // after it came to have been meant for it answers nothing, and is nobody else's either.
-    if (!xTypedBeforeSeen(event.xkey.time, seenAt) || xFirstTextField(dialog) != nullptr ||
-        !IsCharacter(event.xkey)) {
-        return false;
-    }
-    if (event.type == KeyPress) {
-        xBeep();
-        bringForward();
-    }
-    return true;
-}
-
 bool QuestionHold::typedOnAtNotebook(XKeyEvent& key) const {
     // Mapped, the question still takes a moment to get the focus (from the program, or from a
-    // window manager once it has framed it). A character typed on at the notebook before the
-    // program saw it on the screen was on its way before, as one typed before its map was; one
-    // typed after it is the question's, refused.
-    return typedAt != 0 && xTypedBeforeShown(key.time, seenAt) &&
+    // window manager once it has framed it): a character typed on at the notebook meanwhile
+    // was typed before anyone could have seen the question, as one typed before its map was.
+    return typedAt != 0 && xTypedBeforeSeen(key.time, seenAt) &&
            ShellOfWindow(key.display, key.window) == ShellOfWindow(key.display, typedAt) &&
            IsCharacter(key);
 }
@@ -374,11 +356,6 @@ bool xTypedBeforeSeen(Time key, Time seenAt) {
     const auto since = static_cast<std::int32_t>(static_cast<std::uint32_t>(key) -
                                                  static_cast<std::uint32_t>(seenAt));
     return since < static_cast<std::int32_t>(QUESTION_SOONEST_REACTION);
-}
-
-bool xTypedBeforeShown(Time key, Time seenAt) {
-    return seenAt == 0 || static_cast<std::int32_t>(static_cast<std::uint32_t>(key) -
-                                                    static_cast<std::uint32_t>(seenAt)) < 0;
 }
 
 Time xQuestionSeenAt() {

@@ -89,17 +89,14 @@ private:
     bool aimedElsewhere(XEvent& event);
     // Sends the key to the question's focus item (false: to be dispatched there).
     bool toFocusItem(XEvent& event);
-    // A character typed at a question of buttons before the program saw it on the screen:
-    // held for the notebook it was typed on at.
+    // A character typed at a question of buttons only before anyone could have seen it: held
+    // for the notebook it was typed on at.
     bool typedOnAtQuestion(XEvent& event);
     // A key that would press one of its buttons (Return, keypad Enter, space) typed at the
     // question before anyone could have seen it: refused with the bell, the question stays.
     bool answeredUnseen(XEvent& event);
-    // A character typed at a question of buttons after the program saw it on the screen but
-    // before anyone could have read it: refused with the bell and dropped.
-    [[nodiscard]] bool refusedUnseen(XEvent& event);
-    // A character typed at the notebook the question came from, after its map but before the
-    // program saw it on the screen.
+    // A character typed at the notebook the question came from, after its map but before
+    // anyone could have seen it.
     [[nodiscard]] bool typedOnAtNotebook(XKeyEvent& key) const;
     // Asks the server for its time once the question is first on the screen: the notice of a
     // property of its own changed brings it.
@@ -130,11 +127,6 @@ inline constexpr Time QUESTION_SOONEST_REACTION = 250;
 // the screen at `seenAt` (0: its time not known yet, so the key was read before it came): less
 // than QUESTION_SOONEST_REACTION after it, or before it.
 [[nodiscard]] bool xTypedBeforeSeen(Time key, Time seenAt);
-
-// Whether a key the server stamped `key` came before the program saw a question on the screen
-// at `seenAt` (0: not yet, so the key was read before it came). A key typed after it is the
-// question's.
-[[nodiscard]] bool xTypedBeforeShown(Time key, Time seenAt);
 
 // The server's time when the running question was first on the screen; 0 while none runs or
 // before its notice came.

@@ -33,7 +33,6 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
-#include "support/question_seen.h"
 #include "support/rows_text.h"
 #include "support/table_steps.h"
 #include "support/view_points.h"
@@ -41,7 +40,6 @@
 #include "support/window_stacking.h"
 #include "x11/dialog.h"
 #include "x11/graphics.h"
-#include "x11/question_hold.h"
 #include "x11/runner_seam.h"
 #include "x11/save_question.h"
 
@@ -247,53 +245,6 @@ TEST_F(FirstQuestionX11, LettersTypedAheadOfSaveChangesGoToTheirNotebookOrWithIt
             EXPECT_EQ(test::RowsText(*asked->notebook), *c.kept);
             asked->notebook->changed = false;
         }
-    }
-}
-
-// A letter typed while Save Changes is up, by the server's clock after the program saw it on
-// the screen, is the question's: typed too soon to have been meant for it, it is refused with
-// the bell; later it goes to the question. Either way, after Cancel neither notebook has it.
-TEST_F(FirstQuestionX11, ALetterTypedWhileSaveChangesIsUpReachesNoNotebook) {
-    for (const bool late : {false, true}) {
-        SCOPED_TRACE(late ? "late" : "early");
-        (void)CloseAllWindows();
-        Settle();
-        DoCommand(CMD_FILE_NEW);
-        Settle();
-        FileView* other = _frontFileView;
-        ASSERT_NE(other, nullptr);
-        test::MoveWindow(other, 660, 480);
-        DoCommand(CMD_FILE_NEW);
-        Settle();
-        FileView* asked = _frontFileView;
-        ASSERT_NE(asked, other);
-        test::MoveWindow(asked, 100, 150);
-        test::FocusNotebook(asked);
-        asked->notebook->changed = true;
-        bool typed = false;
-        test::WhenFoundShown(test::SaveChangesQuestion, [late, &typed](Widget dialog) {
-            if (late) {
-                ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough());
-            } else {
-                ASSERT_TRUE(test::HandleUntil([] { return xQuestionSeenAt() != 0; }));
-            }
-            const uint64_t mark = test::KeysRead();
-            Shell("xdotool key z");
-            typed = test::WaitUntilIdle(mark, 1);
-            test::ClickAt(test::WidgetCentre(XtNameToWidget(dialog, "Cancel")));
-        });
-        test::CloseFoundIfStillShown(test::SaveChangesQuestion, "Cancel", 8000);
-        ChooseMenu(asked, {"FileMenu", "FileCloseNotebook"});
-        Settle();
-        EXPECT_TRUE(test::EndSteps()) << "Save Changes did not come";
-        EXPECT_TRUE(typed) << "the letter was never read";
-        ASSERT_TRUE(_fileViewList == asked || other->nextFileView == asked)
-            << "Cancel closed the notebook";
-        // Keys the question held would come back now: the program is let run until idle.
-        EXPECT_TRUE(test::WaitUntilIdle());
-        EXPECT_EQ(test::RowsText(*asked->notebook), "");
-        EXPECT_EQ(test::RowsText(*other->notebook), "");
-        asked->notebook->changed = false;
     }
 }
 

@@ -79,7 +79,7 @@ protected:
     int32_t opened = 0;
 };
 
-struct EmptyRowMenuCase {
+struct MenuCase {
     const char* what;
     bool rowMarked;
     // The menu bar's menu, its submenu, the item.
@@ -88,7 +88,7 @@ struct EmptyRowMenuCase {
 
 // Each command runs on a new window; the rows after it are the rows before it.
 TEST_F(NoEmptyRowsX11, CommandsThatChangeNothingAddNoRow) {
-    const std::vector<EmptyRowMenuCase> cases{
+    const std::vector<MenuCase> cases{
         {"Select Expression on a marked row",
          true,
          {"EditMenu", "SelectMMenu", "SelectMSelectExpr"}},
@@ -108,7 +108,7 @@ TEST_F(NoEmptyRowsX11, CommandsThatChangeNothingAddNoRow) {
          false,
          {"EditMenu", "SelectMMenu", "SelectMSelectProp"}},
     };
-    for (const EmptyRowMenuCase& c : cases) {
+    for (const MenuCase& c : cases) {
         SCOPED_TRACE(c.what);
         FileView* view = open({"x+1"});
         ASSERT_NE(view, nullptr);
