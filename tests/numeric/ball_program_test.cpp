@@ -86,19 +86,6 @@ const char* const TEMPLATES[] = {
     "\xB9*x+e^x",
 };
 
-std::string Substituted(std::string text, double a, double b) {
-    const auto put = [&](char name, double v) {
-        char number[40];
-        std::snprintf(number, sizeof number, "(%.6g)", v);
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name)) {
-            text.replace(at, 1, number);
-        }
-    };
-    put('A', a);
-    put('B', b);
-    return text;
-}
-
 // Each ball over a point holds the calculator's value there: drawn points, negative ones and
 // beyond +-1, and points where the forms change (0, the parameter itself, ties of round).
 TEST_F(BallProgramTest, EachBallHoldsTheCalculatorsValue) {
@@ -110,7 +97,7 @@ TEST_F(BallProgramTest, EachBallHoldsTheCalculatorsValue) {
         for (int32_t draw = 0; draw < 4; ++draw) {
             const double a = std::round(parameter(random) * 1000) / 1000;
             const double b = std::round(parameter(random) * 1000) / 1000;
-            const std::string text = "(" + Substituted(pattern, a, b) + ")*d*x";
+            const std::string text = "(" + test::WithParameters(pattern, a, b) + ")*d*x";
             SCOPED_TRACE(text);
             const test::ObjPtr obj = test::ReadOwned(text);
             MathObj variable = FindIntegrationVar(obj.get());

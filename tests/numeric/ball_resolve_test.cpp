@@ -170,19 +170,6 @@ const char* const STEP_TEMPLATES[] = {
     "floor(arctan(x)*B)",
 };
 
-std::string WithParameters(std::string text, double a, double b) {
-    const auto put = [&](char name, double v) {
-        char number[40];
-        std::snprintf(number, sizeof number, "(%.6g)", v);
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name)) {
-            text.replace(at, 1, number);
-        }
-    };
-    put('A', a);
-    put('B', b);
-    return text;
-}
-
 // The calculator's double may differ from the exact value by its own rounding.
 constexpr double CALC_ROUNDING = 1e-9;
 
@@ -245,7 +232,7 @@ TEST_F(BallResolve, ResolvedBallsHoldTheCalculatorsValue) {
         for (int32_t draw = 0; draw < 4; ++draw) {
             const double a = std::round(parameter(random) * 1000) / 1000;
             const double b = std::round(parameter(random) * 1000) / 1000;
-            const std::string text = "(" + WithParameters(pattern, a, b) + ")*d*x";
+            const std::string text = "(" + test::WithParameters(pattern, a, b) + ")*d*x";
             SCOPED_TRACE(text);
             const test::ObjPtr obj = test::ReadOwned(text);
             MathObj variable = FindIntegrationVar(obj.get());
@@ -304,7 +291,7 @@ TEST_F(BallResolve, AProofOfZeroHoldsAtEveryPoint) {
     for (const char* pattern : templates) {
         for (int32_t draw = 0; draw < 6; ++draw) {
             const double a = std::round(parameter(random) * 1000) / 1000;
-            const std::string text = "(" + WithParameters(pattern, a, a) + ")*d*x";
+            const std::string text = "(" + test::WithParameters(pattern, a, a) + ")*d*x";
             SCOPED_TRACE(text);
             const test::ObjPtr obj = test::ReadOwned(text);
             MathObj variable = FindIntegrationVar(obj.get());

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -648,6 +649,19 @@ std::string WriteExpr(MathObj obj) {
     Writer writer;
     writer.alone(obj);
     return writer.take();
+}
+
+std::string WithParameters(std::string text, double a, double b) {
+    const auto put = [&text](char name, double v) {
+        char number[40];
+        std::snprintf(number, sizeof number, "(%.6g)", v);
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name)) {
+            text.replace(at, 1, number);
+        }
+    };
+    put('A', a);
+    put('B', b);
+    return text;
 }
 
 } // namespace qv::test

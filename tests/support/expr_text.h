@@ -26,5 +26,8 @@ namespace qv::test {
 [[nodiscard]] std::string WriteExpr(MathObj obj);
 // ReadExpr, owned for the length of a test.
 [[nodiscard]] ObjPtr ReadOwned(std::string_view text);
+// A drawn pattern's text with each letter A and B replaced by a, b in parentheses (six
+// significant digits), for patterns written with A and B as their only capitals.
+[[nodiscard]] std::string WithParameters(std::string text, double a, double b);
 
 } // namespace qv::test
