@@ -15,6 +15,8 @@
 #include "x11/dialog.h"
 #include "x11/dialog_placement.h"
 #include "x11/file_names.h"
+#include "x11/focus_request.h"
+#include "x11/gone_window_keys.h"
 #include "x11/graphics.h"
 #include "x11/question_hold.h"
 #include "x11/runner_seam.h"
@@ -138,6 +140,14 @@ void xFileOkCB(Widget dialog, XtPointer /*client*/, XtPointer call) noexcept {
 void xFileCancelCB(Widget dialog, XtPointer /*client*/, XtPointer /*call*/) noexcept {
     xTrampoline([&] {
         state.result.clear();
+        // The notebook behind takes the focus before the dialog goes: left to a window manager,
+        // the focus passes through windows of its own first, and keys typed on meanwhile are
+        // lost to them.
+        if (InternalWindowPort* port = xNotebookTakingKeys()) {
+            if (Widget area = port->drawArea(); area != nullptr && XtIsRealized(area)) {
+                xGiveFocus(XtDisplay(area), XtWindow(area));
+            }
+        }
         XtUnmanageChild(dialog);
     });
 }

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include "x11/accelerator_keys.h"
 #include "x11/app_context.h"
 #include "x11/file_dialog.h"
 #include "x11/focus_request.h"
+#include "x11/gone_window_keys.h"
 #include "x11/graphics.h"
 #include "x11/menu_window.h"
 #include "x11/port_base.h"
@@ -42,6 +45,27 @@ struct Waiting {
     XtIntervalId hidden = 0;
 };
 Waiting waiting;
+
+// The window last opened, from its first focus until a key typed reaches it: a window manager
+// may still give it the focus again as it settles, after a click elsewhere the user made in
+// the same burst.
+struct JustOpened {
+    Widget shell = nullptr;
+    Window window = 0;
+    // The server's time of the last input read as it had its first focus.
+    Time at = 0;
+};
+JustOpened justOpened;
+
+// The window just opened while it is still the program's.
+Widget JustOpenedShell(Display* display) {
+    if (justOpened.shell == nullptr ||
+        XtWindowToWidget(display, justOpened.window) != justOpened.shell ||
+        justOpened.shell->core.being_destroyed != 0) {
+        justOpened = {};
+    }
+    return justOpened.shell;
+}
 // The hold from a file's choice ended before its notebook came: none is held for it.
 bool choiceHoldEnded = false;
 
@@ -105,6 +129,8 @@ void GoBack() {
 // should the window go before it is read.
 void Arrived() {
     InternalWindowPort* port = waiting.port;
+    justOpened = {waiting.shell, XtWindow(waiting.shell),
+                  XtLastTimestampProcessed(XtDisplay(waiting.shell))};
     xReaddressTypedKeys([port](XEvent& key) {
         const KeyAddress back = xKeyAddress(key.xkey);
         xAimKeyAtWindowShell(key, *port);
@@ -192,6 +218,20 @@ void NoteVisibility(Widget shell, int state) {
     }
 }
 
+// The window went on the server's side before it had the focus: the keys go back, and the
+// notebook behind is in front again.
+void DestroyedByAnother(Widget shell) {
+    xNoteShellDestroyed(shell);
+    const oWindow* gone = waiting.port != nullptr ? waiting.port->window() : nullptr;
+    GoBack();
+    if (_frontWindow != nullptr && _frontWindow == gone) {
+        if (oWindow* top = xTopShownWindow()) {
+            top->focus();
+            top->activate();
+        }
+    }
+}
+
 void ShellEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/) noexcept {
     if (shell != waiting.shell) {
         return;
@@ -209,6 +249,13 @@ void ShellEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/)
         waiting.mapped = true;
         if (!waiting.framed) {
             TakeFocus(shell);
+        }
+        return;
+    case DestroyNotify:
+        // Another client destroyed its window (the program's own close destroys the widget,
+        // which stops the watch first).
+        if (event->xdestroywindow.window == XtWindow(shell)) {
+            DestroyedByAnother(shell);
         }
         return;
     case UnmapNotify:
@@ -261,6 +308,139 @@ const oWindow* NotebookAimedAt(const XEvent& event, Widget& shell) {
     return window != nullptr && !window->isFloater() ? window : nullptr;
 }
 
+// After a click into a notebook (one that ends a hold among them), the keys typed after the
+// click are that notebook's, wherever the server sent them before it had the focus there: to
+// the notebook that had it, to a window being opened (which a window manager may still give the
+// focus once it maps). Until the next click.
+struct ClickedAway {
+    // The click, put back to act after the keys typed before it: read again, it is no next one.
+    Time at = 0;
+    Window pressedIn = 0;
+    // The clicked notebook's shell, and its window to tell it is still the same.
+    Widget clicked = nullptr;
+    Window clickedWindow = 0;
+    // The window that was being opened; null once it went.
+    Widget opened = nullptr;
+    // The notebook that had the focus as the user clicked: the keys the server sent there
+    // after the click are the ones the click is for.
+    Widget focused = nullptr;
+    // A key typed after the click reached the clicked notebook itself: the server sends the
+    // keys there now.
+    bool reached = false;
+    // The clicked notebook has had the focus since.
+    bool focusCame = false;
+    // The window opened had had its first focus before the click: a window manager may give it
+    // the focus once more as it settles, but once the user's keys reached the clicked notebook
+    // there, the focus going back to it is the user's own move.
+    bool openedHadFocus = false;
+};
+std::optional<ClickedAway> clickedAway;
+
+void OpenedFocusEH(Widget shell, XtPointer client, XEvent* event, Boolean* go) noexcept;
+void OpenedDestroyedCB(Widget shell, XtPointer client, XtPointer call) noexcept;
+
+void StopClickedAway() {
+    if (clickedAway && clickedAway->opened != nullptr) {
+        XtRemoveEventHandler(clickedAway->opened, FocusChangeMask, False, OpenedFocusEH, nullptr);
+        XtRemoveCallback(clickedAway->opened, XtNdestroyCallback, OpenedDestroyedCB, nullptr);
+    }
+    clickedAway.reset();
+}
+
+// The clicked notebook's port while it is still open.
+InternalWindowPort* ClickedPort() {
+    if (!clickedAway || clickedAway->clicked == nullptr ||
+        XtWindowToWidget(xgGraph.xoDisplay, clickedAway->clickedWindow) != clickedAway->clicked ||
+        xWindowGoneForKeys(xgGraph.xoDisplay, clickedAway->clickedWindow)) {
+        return nullptr;
+    }
+    InternalWindowPort* port = xWindowPortOfWidget(clickedAway->clicked);
+    return port != nullptr && port->shell == clickedAway->clicked ? port : nullptr;
+}
+
+// The window being opened gets the focus after the click (from a window manager that focuses
+// every window it maps): the user clicked elsewhere after the command, so it goes back there.
+void OpenedFocusEH(Widget shell, XtPointer /*client*/, XEvent* event, Boolean* /*go*/) noexcept {
+    if (event->type != FocusIn || !FocusCameIn(event->xfocus) || !clickedAway ||
+        shell != clickedAway->opened) {
+        return;
+    }
+    if (InternalWindowPort* port = ClickedPort()) {
+        port->raise(true);
+    }
+}
+
+void OpenedDestroyedCB(Widget shell, XtPointer /*client*/, XtPointer /*call*/) noexcept {
+    if (clickedAway && shell == clickedAway->opened) {
+        XtRemoveEventHandler(shell, FocusChangeMask, False, OpenedFocusEH, nullptr);
+        clickedAway->opened = nullptr;
+    }
+}
+
+// The window just opened, when the click came in the same burst as the command: a click
+// typed well after it was settled leaves it to the user.
+Widget JustOpenedBefore(const XEvent& press) {
+    Widget shell = JustOpenedShell(press.xany.display);
+    return shell != nullptr &&
+                   StampedBefore(press.xbutton.time, justOpened.at + JUST_OPENED_SETTLE_BOUND)
+               ? shell
+               : nullptr;
+}
+
+void StartClickedAway(const XEvent& press, Widget clicked) {
+    StopClickedAway();
+    Widget opened = waiting.shell != nullptr ? waiting.shell : JustOpenedBefore(press);
+    if (opened == clicked) {
+        opened = nullptr;
+    }
+    clickedAway = ClickedAway{press.xbutton.time,
+                              press.xbutton.window,
+                              clicked,
+                              XtWindow(clicked),
+                              opened,
+                              _focusPort != nullptr ? _focusPort->shell : nullptr};
+    clickedAway->openedHadFocus = opened != nullptr && opened != waiting.shell;
+    if (opened != nullptr) {
+        XtAddEventHandler(opened, FocusChangeMask, False, OpenedFocusEH, nullptr);
+        XtAddCallback(opened, XtNdestroyCallback, OpenedDestroyedCB, nullptr);
+    }
+}
+
+bool IsPaletteShell(Widget shell) {
+    InternalWindowPort* port = shell != nullptr ? xWindowPortOfWidget(shell) : nullptr;
+    const oWindow* window = port != nullptr && port->shell == shell ? port->window() : nullptr;
+    return window != nullptr && window->isFloater();
+}
+
+// A key typed after the click goes to the clicked notebook.
+void AimKeyAfterClickAway(XEvent& event) {
+    if ((event.type != KeyPress && event.type != KeyRelease) || event.xkey.send_event != False ||
+        StampedBefore(event.xkey.time, clickedAway->at)) {
+        return;
+    }
+    InternalWindowPort* port = ClickedPort();
+    if (port == nullptr) {
+        StopClickedAway();
+        return;
+    }
+    Widget shell = TopShellOf(XtWindowToWidget(event.xany.display, event.xkey.window));
+    if (shell == clickedAway->clicked) {
+        clickedAway->reached = true;
+        return;
+    }
+    // A posted menu, a dialog: where the user put the keys.
+    const bool toOpened = shell != nullptr && shell == clickedAway->opened;
+    const bool toFocused =
+        !clickedAway->reached && shell != nullptr && shell == clickedAway->focused;
+    // A window manager may pass the focus through the palette on its way to the clicked
+    // notebook; the palette hands its keys to the notebook in front, which may still be the
+    // one just opened.
+    const bool toPalette = !clickedAway->reached && IsPaletteShell(shell);
+    if (toOpened || toFocused || toPalette) {
+        xAimKeyAtWindowShell(event, *port);
+    }
+}
+
 // A click into another notebook: the user works there; the keys held go back before it.
 bool ClickedElsewhere(const XEvent& event) {
     Widget shell = nullptr;
@@ -269,6 +449,7 @@ bool ClickedElsewhere(const XEvent& event) {
     }
     XEvent press = event;
     XPutBackEvent(event.xany.display, &press);
+    StartClickedAway(event, shell);
     GoBack();
     return true;
 }
@@ -366,7 +547,29 @@ void xEndKeysHeldFromFileChoice() {
     choiceHoldEnded = false;
 }
 
-bool xNewWindowTakes(const XEvent& event) {
+bool xNewWindowTakes(XEvent& event) {
+    if (event.type == ButtonPress) {
+        const bool again = clickedAway && event.xbutton.time == clickedAway->at &&
+                           event.xbutton.window == clickedAway->pressedIn;
+        Widget shell = nullptr;
+        if (!again) {
+            StopClickedAway();
+        }
+        // Without a window manager the focus follows the click only once the program has read
+        // it: keys typed after it still went to the window that had the focus.
+        if (!again && !waiting.holding && NotebookAimedAt(event, shell) != nullptr) {
+            StartClickedAway(event, shell);
+        }
+    } else if (clickedAway) {
+        AimKeyAfterClickAway(event);
+    }
+    if (event.type == KeyPress && justOpened.shell != nullptr &&
+        !IsModifierKey(XLookupKeysym(&event.xkey, 0)) &&
+        TopShellOf(XtWindowToWidget(event.xany.display, event.xkey.window)) ==
+            JustOpenedShell(event.xany.display)) {
+        // Typed at: the user works there.
+        justOpened = {};
+    }
     if (!waiting.holding) {
         return false;
     }
@@ -384,6 +587,24 @@ bool xNewWindowTakes(const XEvent& event) {
     }
     xHoldTypedKey(event);
     return true;
+}
+
+void xNoteFocusArrived(const XEvent& event) {
+    if (!clickedAway || event.type != FocusIn || !FocusCameIn(event.xfocus)) {
+        return;
+    }
+    Widget shell = TopShellOf(XtWindowToWidget(event.xany.display, event.xfocus.window));
+    if (shell == clickedAway->clicked) {
+        clickedAway->focusCame = true;
+        return;
+    }
+    const bool settling =
+        shell == clickedAway->opened && !(clickedAway->openedHadFocus && clickedAway->reached);
+    if (shell != nullptr && !settling && clickedAway->focusCame && !XtIsOverrideShell(shell)) {
+        // The focus went on from the clicked notebook (by the keyboard, or the program's own
+        // choice): keys typed after it are where it went.
+        StopClickedAway();
+    }
 }
 
 bool xKeysWaitForNewWindow() {

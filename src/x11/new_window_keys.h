@@ -56,8 +56,12 @@ public:
 void xAimChoiceKeyAtOrigin(XEvent& event);
 
 // Passes a key or press about to be dispatched: true when it is held for the window being
-// opened (or, for a press, put back behind the keys held).
-[[nodiscard]] bool xNewWindowTakes(const XEvent& event);
+// opened (or, for a press, put back behind the keys held). A key typed after a click into
+// another notebook that ended the hold is readdressed to that notebook.
+[[nodiscard]] bool xNewWindowTakes(XEvent& event);
+
+// Called for every focus notice read: where the focus goes after a click into a notebook.
+void xNoteFocusArrived(const XEvent& event);
 
 // Whether keys wait for a window being opened (for the tests).
 [[nodiscard]] bool xKeysWaitForNewWindow();
@@ -65,5 +69,10 @@ void xAimChoiceKeyAtOrigin(XEvent& event);
 // How long a new window may stay on the screen hidden by others without the focus before the
 // keys held for it go back, in milliseconds.
 inline constexpr unsigned long NEW_WINDOW_HIDDEN_BOUND = 1500;
+
+// How long after a new window's first focus a click elsewhere still counts as typed in the same
+// burst as the command that opened it, by the server's clock, in milliseconds: the window
+// manager may give the new window the focus once more after such a click.
+inline constexpr Time JUST_OPENED_SETTLE_BOUND = 250;
 
 } // namespace qv

@@ -13,6 +13,7 @@
 
 #include "base/bell.h"
 #include "x11/focus_request.h"
+#include "x11/gone_window_keys.h"
 #include "x11/port_base.h"
 #include "x11/typed_ahead_keys.h"
 #include "x11/window.h"
@@ -151,7 +152,9 @@ QuestionHold::~QuestionHold() {
         XtRemoveCallback(shell, XtNdestroyCallback, &ShellDestroyedCB, this);
     }
     if (innermost == nullptr) {
-        xPutBackTypedKeys();
+        // Until the notebook in front has the focus again the server may send keys to none.
+        xNoteFocusMayHaveGone();
+        xPutBackTypedKeys(true);
         xFocusFrontWindow();
     }
 }

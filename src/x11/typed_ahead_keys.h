@@ -25,7 +25,11 @@ void xHoldTypedKey(const XEvent& key);
 // Readdresses every key held, in place: they go to another window than the one typed at.
 void xReaddressTypedKeys(const std::function<void(XEvent&)>& readdress);
 
-// Puts every key held back at the head of the queue, in the order typed.
-void xPutBackTypedKeys();
+// Puts every key held back at the head of the queue, in the order typed. Keys a question held
+// keep its rule: one whose window the answer closed is dropped with it, not sent elsewhere.
+void xPutBackTypedKeys(bool afterQuestion = false);
+
+// Whether `key` was put back after a question (and forgets it): its window's going drops it.
+[[nodiscard]] bool xPutBackAfterQuestion(const XKeyEvent& key);
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include <X11/Intrinsic.h>
 
 #include "x11/app_context.h"
+#include "x11/gone_window_keys.h"
 #include "x11/graphics.h"
 #include "x11/port_base.h"
 #include "x11/question_hold.h"
@@ -64,8 +65,10 @@ oWindow* xTopShownWindow() {
         [&](InternalPortBase& half) {
             auto& port = static_cast<InternalWindowPort&>(half);
             oWindow* window = port.window();
+            // A window another client destroyed is asked nothing.
             if (window == nullptr || window->ready == 0 || window->isFloater() ||
-                !xShellViewable(port.shell)) {
+                port.shell == nullptr || XtWindow(port.shell) == 0 ||
+                xWindowGoneForKeys(display, XtWindow(port.shell)) || !xShellViewable(port.shell)) {
                 return true;
             }
             const Window frame = xFrameOf(display, XtWindow(port.shell));

@@ -27,6 +27,7 @@
 #include "x11/colour_manager.h"
 #include "x11/cursor.h"
 #include "x11/focus_request.h"
+#include "x11/gone_window_keys.h"
 #include "x11/graphics.h"
 #include "x11/image_atlas.h"
 #include "x11/input.h"
@@ -127,6 +128,11 @@ InternalWindowPort::~InternalWindowPort() {
     }
     if (_focusPort == this) {
         _focusPort = nullptr;
+    }
+    if (shell != nullptr && !isFloater()) {
+        // Should it have had the focus, the server has no window of the program to send keys to
+        // until another takes it.
+        xNoteFocusMayHaveGone();
     }
     if (shell != nullptr) {
         XtRemoveCallback(shell, XmNdestroyCallback, destroyPortCB, this);
@@ -294,6 +300,11 @@ void InternalWindowPort::raise(bool withFocus) {
         // (keys then go where the pointer is) rather than to no window at all, where every key
         // is lost until a window manager, if there is one, moves it.
         xGiveFocus(xDisplay(), XtWindow(shell));
+    } else {
+        // Asking a window manager to make it the active window would hand it the focus, and
+        // keys typed meanwhile would go there: it is only put on top.
+        XRaiseWindow(xDisplay(), XtWindow(shell));
+        return;
     }
     xRaiseShell(this);
 }
@@ -385,6 +396,7 @@ void xCreateTopShell(InternalWindowPort* port, const oZone& zone) {
         adoptedParents()[port] = browserWindow;
     }
     XtAddCallback(shell, XmNdestroyCallback, destroyPortCB, port);
+    xWatchShellDestroyed(shell);
     xAddDeleteWindowCallback(shell, port);
     xSetShellIcon(shell);
 }

@@ -33,6 +33,7 @@
 #include "support/app_display.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
+#include "support/question_seen.h"
 #include "support/rows_text.h"
 #include "support/table_steps.h"
 #include "support/view_points.h"
@@ -246,6 +247,46 @@ TEST_F(FirstQuestionX11, LettersTypedAheadOfSaveChangesGoToTheirNotebookOrWithIt
             asked->notebook->changed = false;
         }
     }
+}
+
+// A letter typed while Save Changes is up, once it has been on the screen long enough for
+// anyone to have seen it, is the question's: a question of buttons has no use for it, and after
+// Cancel neither notebook has it, also with the new notebooks made just before.
+TEST_F(FirstQuestionX11, ALetterTypedWhileSaveChangesIsUpReachesNoNotebook) {
+    (void)CloseAllWindows();
+    Settle();
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* other = _frontFileView;
+    ASSERT_NE(other, nullptr);
+    test::MoveWindow(other, 660, 480);
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    FileView* asked = _frontFileView;
+    ASSERT_NE(asked, other);
+    test::MoveWindow(asked, 100, 150);
+    test::FocusNotebook(asked);
+    asked->notebook->changed = true;
+    bool typed = false;
+    test::WhenFoundShown(test::SaveChangesQuestion, [&typed](Widget dialog) {
+        ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough());
+        const uint64_t mark = test::KeysRead();
+        Shell("xdotool key z");
+        typed = test::WaitUntilIdle(mark, 1);
+        test::ClickAt(test::WidgetCentre(XtNameToWidget(dialog, "Cancel")));
+    });
+    test::CloseFoundIfStillShown(test::SaveChangesQuestion, "Cancel", 8000);
+    ChooseMenu(asked, {"FileMenu", "FileCloseNotebook"});
+    Settle();
+    EXPECT_TRUE(test::EndSteps()) << "Save Changes did not come";
+    EXPECT_TRUE(typed) << "the letter was never read";
+    ASSERT_TRUE(_fileViewList == asked || other->nextFileView == asked)
+        << "Cancel closed the notebook";
+    // Keys the question held would come back now: the program is let run until idle.
+    EXPECT_TRUE(test::WaitUntilIdle());
+    EXPECT_EQ(test::RowsText(*asked->notebook), "");
+    EXPECT_EQ(test::RowsText(*other->notebook), "");
+    asked->notebook->changed = false;
 }
 
 } // namespace

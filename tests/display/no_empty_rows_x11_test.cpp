@@ -79,7 +79,7 @@ protected:
     int32_t opened = 0;
 };
 
-struct MenuCase {
+struct EmptyRowMenuCase {
     const char* what;
     bool rowMarked;
     // The menu bar's menu, its submenu, the item.
@@ -88,7 +88,7 @@ struct MenuCase {
 
 // Each command runs on a new window; the rows after it are the rows before it.
 TEST_F(NoEmptyRowsX11, CommandsThatChangeNothingAddNoRow) {
-    const std::vector<MenuCase> cases{
+    const std::vector<EmptyRowMenuCase> cases{
         {"Select Expression on a marked row",
          true,
          {"EditMenu", "SelectMMenu", "SelectMSelectExpr"}},
@@ -108,7 +108,7 @@ TEST_F(NoEmptyRowsX11, CommandsThatChangeNothingAddNoRow) {
          false,
          {"EditMenu", "SelectMMenu", "SelectMSelectProp"}},
     };
-    for (const MenuCase& c : cases) {
+    for (const EmptyRowMenuCase& c : cases) {
         SCOPED_TRACE(c.what);
         FileView* view = open({"x+1"});
         ASSERT_NE(view, nullptr);

@@ -653,8 +653,8 @@ private:
         }
     }
 
-    // File > Quit with a changed notebook: Save Changes comes up; the user types at the
-    // notebook meanwhile (the keys reach no notebook) and then cancels.
+    // File > Quit with a changed notebook: Save Changes comes up; once anyone could have seen
+    // it, the user types at the notebook (the keys reach no notebook) and then cancels.
     void startToQuit(Book& b) {
         reachMenus(b);
         note("quit from notebook " + std::to_string(indexOf(&b)) + ", cancelled");
@@ -672,6 +672,11 @@ private:
                                  }
                                  if (!test::HasFocus(test::DialogShellOf(dialog))) {
                                      failWith("Save Changes came without the focus");
+                                 }
+                                 // A key typed sooner would have been typed on at the
+                                 // notebook from before, and reach it after the answer.
+                                 if (!test::WaitUntilQuestionSeenLongEnough()) {
+                                     failWith("Save Changes was never on the screen");
                                  }
                                  typeAndWait(b, std::string(1, b.letters[0]));
                                  canceller.start();
