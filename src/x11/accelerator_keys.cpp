@@ -18,20 +18,22 @@ void xAimEarlyKeyAtAccelerators(XEvent& event) {
     while (shell != nullptr && !XtIsShell(shell)) {
         shell = XtParent(shell);
     }
-    // A key that came to the shell itself finds the accelerators through the toolkit already;
-    // one in a posted menu is the menu's.
-    if (shell == nullptr || shell == widget || XtIsOverrideShell(shell)) {
+    // One in a posted menu is the menu's.
+    if (shell == nullptr || XtIsOverrideShell(shell)) {
         return;
     }
     InternalWindowPort* port = xWindowPortOfWidget(widget);
     if (port == nullptr || port->shell != shell || !port->menus) {
         return;
     }
-    // Read by a loop that makes no pulldowns (a drag's, a paste's wait): the key is still a
-    // press that may be meant for a menu.
+    // Read by a loop that makes no pulldowns (a drag's, a paste's wait), or read as the window
+    // just came with nothing typed at it before: the key is still a press that may be meant for
+    // a menu. One that came to the shell itself finds the accelerators through the toolkit, once
+    // they are made; a window that has the focus before its pulldowns took Ctrl+W as a key of
+    // its notebook, which has no command for it.
     xMakeWindowPulldowns(*port->menus);
     // The event's number is that of the last request the server had read when it took the key.
-    if (event.xany.serial < port->menus->acceleratorsFrom) {
+    if (shell != widget && event.xany.serial < port->menus->acceleratorsFrom) {
         xAimKeyAtWindowShell(event, *port);
     }
 }

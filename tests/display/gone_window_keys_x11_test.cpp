@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -27,6 +26,7 @@
 #include "display/file_view.h"
 #include "notebook/open_notebook.h"
 #include "support/app_display.h"
+#include "support/bare_or_managed.h"
 #include "support/dialog_steps.h"
 #include "support/pointer_actions.h"
 #include "support/question_seen.h"
@@ -35,7 +35,6 @@
 #include "support/view_points.h"
 #include "support/wait_bound.h"
 #include "support/window_fixture.h"
-#include "support/window_manager.h"
 #include "support/window_stacking.h"
 #include "x11/graphics.h"
 #include "x11/new_window_keys.h"
@@ -239,19 +238,11 @@ constexpr std::chrono::seconds SETTLE_BOUND{30};
 
 constexpr const char* SAVED = "~v356 200\n~w300 150 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n";
 
-class GoneWindowKeys : public test::WindowFixture, public ::testing::WithParamInterface<Case> {
+class GoneWindowKeys : public test::BareOrManaged<test::WindowFixture, Case> {
 protected:
-    void SetUp() override {
-        test::WindowFixture::SetUp();
-        if (GetParam().managed) {
-            manager = std::make_unique<test::WindowManager>();
-            ASSERT_TRUE(manager->running()) << "the window manager did not start";
-        }
-    }
     void TearDown() override {
         (void)test::EndSteps();
-        test::WindowFixture::TearDown();
-        manager.reset();
+        BareOrManaged::TearDown();
         // The window destroyed is closed with the others.
         XSync(xgGraph.xoDisplay, False);
         ignored.reset();
@@ -303,7 +294,6 @@ protected:
                (c.pointerOver ? "-over" : "-off") + (c.managed ? "-managed" : "-bare") + ".png";
     }
 
-    std::unique_ptr<test::WindowManager> manager;
     std::optional<ErrorsIgnored> ignored;
     test::TempFolder folder{"qv-gone-window-keys"};
 };
@@ -506,27 +496,13 @@ struct FocusMove {
     std::string atClicked;
 };
 
-class FocusMovedOn : public test::WindowFixture, public ::testing::WithParamInterface<FocusMove> {
+class FocusMovedOn : public test::BareOrManaged<test::WindowFixture, FocusMove> {
 protected:
-    void SetUp() override {
-        test::WindowFixture::SetUp();
-        if (GetParam().managed) {
-            manager = std::make_unique<test::WindowManager>();
-            ASSERT_TRUE(manager->running()) << "the window manager did not start";
-        }
-    }
-    void TearDown() override {
-        test::WindowFixture::TearDown();
-        manager.reset();
-    }
-
     static void TypeAndWait(FileView* view, const std::string& keys) {
         const uint64_t mark = test::KeysRead();
         test::TypeAtOnce(view, keys);
         EXPECT_TRUE(test::WaitUntilIdle(mark, keys.size()));
     }
-
-    std::unique_ptr<test::WindowManager> manager;
 };
 
 TEST_P(FocusMovedOn, KeysStayWhereTheFocusWent) {

@@ -126,23 +126,7 @@ struct NewCase {
     bool managed;
 };
 
-class NewWindowKeys : public test::WindowFixture, public ::testing::WithParamInterface<NewCase> {
-protected:
-    void SetUp() override {
-        test::WindowFixture::SetUp();
-        if (GetParam().managed) {
-            manager = std::make_unique<test::WindowManager>();
-            ASSERT_TRUE(manager->running()) << "the window manager did not start";
-        }
-    }
-    // The program's windows go before the manager.
-    void TearDown() override {
-        test::WindowFixture::TearDown();
-        manager.reset();
-    }
-
-    std::unique_ptr<test::WindowManager> manager;
-};
+class NewWindowKeys : public test::BareOrManaged<test::WindowFixture, NewCase> {};
 
 TEST_P(NewWindowKeys, KeysTypedBeforeTheNewNotebookShowsReachIt) {
     FileView* behind = test::NewNotebookAt(100, 150);

@@ -1,11 +1,12 @@
 #pragma once
 
-// A window test walked twice, by its bool parameter: bare (no window manager, keys and clicks
-// reach windows as the program alone arranges) and under a real window manager, started for
-// the test on its display. X tests only.
+// A window test walked twice, by its bool parameter (or a case's `managed`): bare (no window
+// manager, keys and clicks reach windows as the program alone arranges) and under a real window
+// manager, started for the test on its display. X tests only.
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,21 @@
 
 namespace qv::test {
 
-template <typename Base = WindowFixture>
-class BareOrManaged : public Base, public ::testing::WithParamInterface<bool> {
+template <typename Base = WindowFixture, typename Param = bool>
+class BareOrManaged : public Base, public ::testing::WithParamInterface<Param> {
 protected:
+    // Whether this walk runs under the window manager.
+    [[nodiscard]] bool Managed() const {
+        if constexpr (std::is_same_v<Param, bool>) {
+            return this->GetParam();
+        } else {
+            return this->GetParam().managed;
+        }
+    }
+
     void SetUp() override {
         Base::SetUp();
-        if (this->GetParam()) {
+        if (Managed()) {
             manager = std::make_unique<WindowManager>();
             ASSERT_TRUE(manager->running()) << "the window manager did not start";
         }
@@ -32,7 +42,7 @@ protected:
     }
 
     // Tells the screenshots of the two walks apart.
-    std::string Suffix() const { return this->GetParam() ? "-managed" : "-bare"; }
+    std::string Suffix() const { return Managed() ? "-managed" : "-bare"; }
 
     std::unique_ptr<WindowManager> manager;
 };
