@@ -308,6 +308,12 @@ const oWindow* NotebookAimedAt(const XEvent& event, Widget& shell) {
     return window != nullptr && !window->isFloater() ? window : nullptr;
 }
 
+// Whether a key is addressed to the window being opened itself.
+bool ToWindowBeingOpened(const XEvent& event) {
+    return waiting.shell != nullptr &&
+           TopShellOf(XtWindowToWidget(event.xany.display, event.xkey.window)) == waiting.shell;
+}
+
 // After a click into a notebook (one that ends a hold among them), the keys typed after the
 // click are that notebook's, wherever the server sent them before it had the focus there: to
 // the notebook that had it, to a window being opened (which a window manager may still give the
@@ -580,9 +586,12 @@ bool xNewWindowTakes(XEvent& event) {
         (waiting.from != 0 && StampedBefore(event.xkey.time, waiting.from))) {
         return false;
     }
-    // The new window's own keys, a dialog's, a posted menu's go where they are sent.
+    // A key sent on to the window being opened before its first focus (one typed into no
+    // window, or at a notebook that went, as it came) waits with the others: the toolkit drops a
+    // key dispatched to a window that has not had the focus yet. The window's keys the server
+    // sends come after its focus notice; a dialog's, a posted menu's go where they are sent.
     Widget shell = nullptr;
-    if (NotebookAimedAt(event, shell) == nullptr) {
+    if (!ToWindowBeingOpened(event) && NotebookAimedAt(event, shell) == nullptr) {
         return false;
     }
     xHoldTypedKey(event);

@@ -236,7 +236,18 @@ void TypeWhileRunning(const std::string& actions, const std::function<void()>& e
 
 constexpr std::chrono::seconds SETTLE_BOUND{30};
 
-constexpr const char* SAVED = "~v356 200\n~w300 150 400 300 0 0 0 0 ~A(x=2)~p0\n0 ~e\n";
+constexpr int SAVED_ROWS = 2000;
+
+// The notebook Revert reads again: long enough that reading it takes a while, during which the
+// user types on.
+std::string SavedNotebook() {
+    std::string text = "~v356 200\n~w300 150 400 300 0 0 0 0 ~A(x=2)~p0\n";
+    for (int row = 1; row <= SAVED_ROWS; ++row) {
+        const std::string n = std::to_string(row);
+        text += "0 ~A(y+" + n + "=" + n + "*z^2-" + n + "/(z+" + n + "))~p0\n";
+    }
+    return text + "0 ~e\n";
+}
 
 class GoneWindowKeys : public test::BareOrManaged<test::WindowFixture, Case> {
 protected:
@@ -330,10 +341,14 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
     case Scene::OPEN_ESCAPE:
     case Scene::REVERT: {
         FileView* behind = nullptr;
+        // The rows of the file Revert reads again.
+        std::string saved;
         if (c.scene == Scene::REVERT) {
-            folder.writeFile("saved.pld", SAVED);
+            folder.writeFile("saved.pld", SavedNotebook());
             behind = FileViewOf(OpenNotebookFile(folder.path() + "/saved.pld", false));
             test::Settle();
+            ASSERT_NE(behind, nullptr);
+            saved = RowsText(*behind->notebook);
             behind = Typed(behind);
         } else {
             behind = Typed(test::NewNotebookAt(100, 150));
@@ -369,7 +384,7 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
                 // The file read again in a window of its own, the only one.
                 const std::vector<FileView*> views = OpenViews();
                 now = views.size() == 1 &&
-                              RowsText(*views.front()->notebook).find('7') == std::string::npos
+                              RowsText(*views.front()->notebook).find("A 7\n") == std::string::npos
                           ? views.front()
                           : nullptr;
             }
@@ -380,7 +395,7 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
         EXPECT_TRUE(asked) << "the question did not come";
         EXPECT_TRUE(done) << "the row did not come";
         ASSERT_NE(now, nullptr) << "no notebook";
-        const std::string start = c.scene == Scene::REVERT ? "A x=2\n" : rows;
+        const std::string start = c.scene == Scene::REVERT ? saved : rows;
         EXPECT_EQ(RowsAdded(start, RowsText(*now->notebook)), "A abc\n")
             << RowsText(*now->notebook);
         return;
