@@ -236,13 +236,13 @@ void TypeWhileRunning(const std::string& actions, const std::function<void()>& e
 
 constexpr std::chrono::seconds SETTLE_BOUND{30};
 
-constexpr int SAVED_ROWS = 2000;
+constexpr int LONG_SAVED_ROWS = 2000;
 
-// The notebook Revert reads again: long enough that reading it takes a while, during which the
-// user types on.
-std::string SavedNotebook() {
+// The notebook Revert reads again, with `rows` rows after its first: a long one takes a while
+// to read, during which the user types on and no window of the program has the focus.
+std::string SavedNotebook(int rows) {
     std::string text = "~v356 200\n~w300 150 400 300 0 0 0 0 ~A(x=2)~p0\n";
-    for (int row = 1; row <= SAVED_ROWS; ++row) {
+    for (int row = 1; row <= rows; ++row) {
         const std::string n = std::to_string(row);
         text += "0 ~A(y+" + n + "=" + n + "*z^2-" + n + "/(z+" + n + "))~p0\n";
     }
@@ -344,7 +344,10 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
         // The rows of the file Revert reads again.
         std::string saved;
         if (c.scene == Scene::REVERT) {
-            folder.writeFile("saved.pld", SavedNotebook());
+            // Under a window manager the long read is not tried: as the old window goes the
+            // manager gives the focus to a window of its own, and a key typed before the new
+            // window maps reaches no window of the program.
+            folder.writeFile("saved.pld", SavedNotebook(c.managed ? 0 : LONG_SAVED_ROWS));
             behind = FileViewOf(OpenNotebookFile(folder.path() + "/saved.pld", false));
             test::Settle();
             ASSERT_NE(behind, nullptr);
