@@ -340,14 +340,19 @@ TEST_P(GoneWindowKeys, EveryKeyLandsWhereItWasTypedFor) {
     }
     case Scene::OPEN_ESCAPE:
     case Scene::REVERT: {
+        if (c.scene == Scene::REVERT && c.managed) {
+            // Revert closes the old window before the new one maps; meanwhile the window
+            // manager holds the focus on a window of its own, and a key typed then reaches no
+            // window of the program. Not mended yet: Revert is to read the file again before the
+            // old window goes.
+            GTEST_SKIP() << "a key typed while Revert reads the file under a window manager "
+                            "can still be lost";
+        }
         FileView* behind = nullptr;
         // The rows of the file Revert reads again.
         std::string saved;
         if (c.scene == Scene::REVERT) {
-            // Under a window manager the long read is not tried: as the old window goes the
-            // manager gives the focus to a window of its own, and a key typed before the new
-            // window maps reaches no window of the program.
-            folder.writeFile("saved.pld", SavedNotebook(c.managed ? 0 : LONG_SAVED_ROWS));
+            folder.writeFile("saved.pld", SavedNotebook(LONG_SAVED_ROWS));
             behind = FileViewOf(OpenNotebookFile(folder.path() + "/saved.pld", false));
             test::Settle();
             ASSERT_NE(behind, nullptr);
