@@ -195,6 +195,23 @@ TEST_F(FirstQuestionX11, AnIntegrandTypedBeforeTheNamingQuestionShowsFillsTheInt
     EXPECT_EQ(test::RowsText(*view->notebook), "V\nA Integral(x*e^2*d*?)\n");
 }
 
+// Two new notebooks, `other` at the lower right and `asked` at the upper left with the focus,
+// changed, so that closing it asks Save Changes.
+void TwoNewNotebooks(FileView*& other, FileView*& asked) {
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    other = _frontFileView;
+    ASSERT_NE(other, nullptr);
+    test::MoveWindow(other, 660, 480);
+    DoCommand(CMD_FILE_NEW);
+    Settle();
+    asked = _frontFileView;
+    ASSERT_NE(asked, other);
+    test::MoveWindow(asked, 100, 150);
+    test::FocusNotebook(asked);
+    asked->notebook->changed = true;
+}
+
 // File > Close on a changed notebook asks Save Changes; the user types letters right after the
 // menu choice, before the question shows. A question of buttons has no use for them, so they
 // wait for the notebook they were typed at: Cancel keeps that notebook and the letters reach
@@ -216,18 +233,9 @@ TEST_F(FirstQuestionX11, LettersTypedAheadOfSaveChangesGoToTheirNotebookOrWithIt
         (void)CloseAllWindows();
         Settle();
         TypeAheadQuestions questions("q w");
-        DoCommand(CMD_FILE_NEW);
-        Settle();
-        FileView* other = _frontFileView;
-        ASSERT_NE(other, nullptr);
-        test::MoveWindow(other, 660, 480);
-        DoCommand(CMD_FILE_NEW);
-        Settle();
-        FileView* asked = _frontFileView;
-        ASSERT_NE(asked, other);
-        test::MoveWindow(asked, 100, 150);
-        test::FocusNotebook(asked);
-        asked->notebook->changed = true;
+        FileView* other = nullptr;
+        FileView* asked = nullptr;
+        ASSERT_NO_FATAL_FAILURE(TwoNewNotebooks(other, asked));
         test::WhenFoundShown(test::SaveChangesQuestion, [&c](Widget dialog) {
             Screenshot(std::string("first-question-6-save-changes-") + c.button + ".png");
             test::ClickAt(test::WidgetCentre(XtNameToWidget(dialog, c.button)));
@@ -255,18 +263,9 @@ TEST_F(FirstQuestionX11, LettersTypedAheadOfSaveChangesGoToTheirNotebookOrWithIt
 TEST_F(FirstQuestionX11, ALetterTypedWhileSaveChangesIsUpReachesNoNotebook) {
     (void)CloseAllWindows();
     Settle();
-    DoCommand(CMD_FILE_NEW);
-    Settle();
-    FileView* other = _frontFileView;
-    ASSERT_NE(other, nullptr);
-    test::MoveWindow(other, 660, 480);
-    DoCommand(CMD_FILE_NEW);
-    Settle();
-    FileView* asked = _frontFileView;
-    ASSERT_NE(asked, other);
-    test::MoveWindow(asked, 100, 150);
-    test::FocusNotebook(asked);
-    asked->notebook->changed = true;
+    FileView* other = nullptr;
+    FileView* asked = nullptr;
+    ASSERT_NO_FATAL_FAILURE(TwoNewNotebooks(other, asked));
     bool typed = false;
     test::WhenFoundShown(test::SaveChangesQuestion, [&typed](Widget dialog) {
         ASSERT_TRUE(test::WaitUntilQuestionSeenLongEnough());
